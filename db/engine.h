@@ -1,0 +1,7 @@
+// The database engine's operations, for its callers.
+#pragma once
+
+#include "db/files.h"
+#include "db/primitives.h"
+#include "db/serialize.h"
+#include "db/value.h"

@@ -1,0 +1,104 @@
+// Byte-level file access for the engine: files known by small numbers, one
+// position per file shared by reading and writing, and a page cache that holds
+// every write of an operation until commit() hands them to the system in one
+// burst. Reads see the buffered writes. This is the engine's hot path: reading
+// or writing a byte inside the current page costs no call into the system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/env.h"
+
+namespace db::file {
+
+inline constexpr int kNoFile = -1;
+// Positions 0 .. kMaxPosition can be reached.
+inline constexpr std::int64_t kMaxPosition = 2147483647;
+inline constexpr std::int64_t kPageSize = 4096;
+// Clean pages beyond this many are dropped, oldest first.
+inline constexpr std::size_t kMaxResidentPages = 8192;
+
+class BufferedFile {
+ public:
+  BufferedFile(std::unique_ptr<RandomAccessFile> file, std::int64_t length);
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+  ~BufferedFile();
+
+  // The next byte, or -1 at the end of the file.
+  int read_byte() { return cur_ < rend_ ? *cur_++ : read_byte_slow(); }
+  void write_byte(std::uint8_t b) {
+    if (cur_ < wend_) {
+      *cur_++ = b;
+    } else {
+      write_byte_slow(b);
+    }
+  }
+  // Reads up to n bytes; fewer at the end of the file.
+  std::size_t read(std::uint8_t* out, std::size_t n);
+  void write(const std::uint8_t* data, std::size_t n);
+  // position -1 goes to the end; false for anything outside 0 .. kMaxPosition.
+  bool seek(std::int64_t position);
+  std::int64_t tell() const;
+  std::int64_t length() const;
+  // Writes every buffered change out to the system. False when it refused; the
+  // changes are dropped then.
+  bool commit();
+
+ private:
+  struct Page;
+
+  int read_byte_slow();
+  void write_byte_slow(std::uint8_t b);
+  void leave_window();
+  // The page, loaded from the system if needed; null when it cannot be read.
+  Page* page(std::int64_t number);
+  void make_dirty(std::int64_t number, Page* p);
+
+  std::unique_ptr<RandomAccessFile> file_;
+  std::int64_t length_;       // logical length, buffered writes included
+  std::int64_t disk_length_;  // what the system holds
+  std::int64_t pos_ = 0;      // the position while no window is open
+  bool write_failed_ = false;
+
+  // A window over the page that holds the position: reading while rend_ is
+  // set, writing while wend_ is set, closed while page_ is null.
+  Page* win_page_ = nullptr;
+  std::int64_t win_base_ = 0;
+  std::uint8_t* cur_ = nullptr;
+  std::uint8_t* rend_ = nullptr;
+  std::uint8_t* wend_ = nullptr;
+
+  std::vector<std::unique_ptr<Page>> pages_;  // by page number
+  std::vector<std::int64_t> resident_;        // loaded page numbers, for eviction
+  std::size_t clock_ = 0;
+  std::vector<std::int64_t> dirty_;
+};
+
+// Opens path; the file number, or kNoFile when the system refuses.
+int open(const std::string& path, OpenMode mode);
+void close(int f);
+
+// The open file behind a number. A number that is not open ends the program
+// with the platform's own fatal error.
+BufferedFile& handle(int f);
+
+inline int read_byte(int f) { return handle(f).read_byte(); }
+inline void write_byte(int f, std::uint8_t b) { handle(f).write_byte(b); }
+inline std::size_t read_bytes(int f, std::uint8_t* out, std::size_t n) {
+  return handle(f).read(out, n);
+}
+std::vector<std::uint8_t> read_bytes(int f, std::size_t n);
+inline void write_bytes(int f, const std::uint8_t* data, std::size_t n) {
+  handle(f).write(data, n);
+}
+inline bool seek(int f, std::int64_t position) { return handle(f).seek(position); }
+inline std::int64_t tell(int f) { return handle(f).tell(); }
+inline std::int64_t length(int f) { return handle(f).length(); }
+inline bool commit(int f) { return handle(f).commit(); }
+
+}  // namespace db::file

@@ -1,0 +1,94 @@
+// Engine state, byte primitives and the fatal path.
+#include "db/primitives.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "db/env.h"
+#include "db/file_layer.h"
+
+namespace db {
+
+int current_file = file::kNoFile;
+std::int64_t current_table_entry = -1;
+RecordPointers record_pointers;
+FatalHandler fatal_handler = default_fatal;
+
+void init_engine_state() {
+  current_file = file::kNoFile;
+  current_table_entry = -1;
+  record_pointers.clear();
+  fatal_handler = default_fatal;
+}
+
+int read_u8() { return file::read_byte(current_file); }
+
+std::uint32_t read_u32() {
+  std::uint32_t v = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int b = read_u8();
+    v |= static_cast<std::uint32_t>(b < 0 ? 0xFF : b) << shift;
+  }
+  return v;
+}
+
+Value read_zstring() {
+  Value::Sequence text;
+  for (;;) {
+    const int b = read_u8();
+    if (b < 0) report_fatal("string is missing 0 terminator");
+    if (b == 0) return Value(std::move(text));
+    text.emplace_back(b);
+  }
+}
+
+void write_u8(std::int64_t x) { file::write_byte(current_file, static_cast<std::uint8_t>(x & 0xFF)); }
+
+void write_u32(std::int64_t x) {
+  const auto v = static_cast<std::uint32_t>(x);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                 static_cast<std::uint8_t>(v >> 16),
+                                 static_cast<std::uint8_t>(v >> 24)};
+  write_raw(bytes, 4);
+}
+
+void write_raw(const std::vector<std::uint8_t>& bytes) { write_raw(bytes.data(), bytes.size()); }
+
+void write_raw(const std::uint8_t* bytes, std::size_t n) {
+  file::BufferedFile& f = file::handle(current_file);
+  if (n <= 8) {
+    for (std::size_t i = 0; i < n; ++i) f.write_byte(bytes[i]);
+  } else {
+    f.write(bytes, n);
+  }
+}
+
+void seek_or_fail(std::int64_t position) {
+  if (!file::seek(current_file, position)) {
+    char message[64];
+    std::snprintf(message, sizeof message, "seek to position %lld failed!\n",
+                  static_cast<long long>(position));
+    report_fatal(message);
+  }
+}
+
+std::vector<std::uint8_t> read_bytes(std::size_t n) { return file::read_bytes(current_file, n); }
+std::int64_t current_position() { return file::tell(current_file); }
+std::int64_t file_length() { return file::length(current_file); }
+
+void flush_writes() {
+  if (!file::commit(current_file)) report_fatal("could not write to the database file");
+}
+
+void report_fatal(const std::string& message) {
+  fatal_handler(message);
+  std::abort();  // every handler ends the program; none may return here
+}
+
+void default_fatal(const std::string& message) {
+  std::string line = "Fatal Database Error: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  end_program(1);
+}
+
+}  // namespace db

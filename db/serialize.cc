@@ -1,0 +1,148 @@
+// encode_value and decode_value.
+#include "db/serialize.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "db/primitives.h"
+
+namespace db {
+namespace {
+
+void put_le(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void encode_integer(std::int64_t i, std::vector<std::uint8_t>& out) {
+  if (i >= -SMALL_INT_OFFSET && i <= 239) {
+    out.push_back(static_cast<std::uint8_t>(i + SMALL_INT_OFFSET));
+  } else if (i >= MIN_INT16 && i <= MAX_INT16) {
+    out.push_back(TAG_INT16);
+    put_le(out, static_cast<std::uint64_t>(i - MIN_INT16), 2);
+  } else if (i >= MIN_INT24 && i <= MAX_INT24) {
+    out.push_back(TAG_INT24);
+    put_le(out, static_cast<std::uint64_t>(i - MIN_INT24), 3);
+  } else {
+    out.push_back(TAG_INT32);
+    put_le(out, static_cast<std::uint64_t>(i - MIN_INT32), 4);
+  }
+}
+
+void encode_float(double x, std::vector<std::uint8_t>& out) {
+  // A finite magnitude beyond single precision cannot survive the narrowing.
+  const bool fits_single = !std::isfinite(x) || std::fabs(x) <= FLT_MAX;
+  if (fits_single) {
+    const float f = static_cast<float>(x);
+    if (std::isnan(x) || static_cast<double>(f) == x) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      out.push_back(TAG_FLOAT32);
+      put_le(out, bits, 4);
+      return;
+    }
+  }
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  out.push_back(TAG_FLOAT64);
+  put_le(out, bits, 8);
+}
+
+// Reads k bytes little-endian; a missing byte counts as FF.
+std::uint64_t read_le(int k) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < k; ++i) {
+    const int b = read_u8();
+    v |= static_cast<std::uint64_t>(b < 0 ? 0xFF : b) << (8 * i);
+  }
+  return v;
+}
+
+// Every element takes at least one byte, so a count beyond the bytes left can
+// only come from a damaged file; honouring it would exhaust memory.
+void check_sequence_count(std::int64_t n) {
+  const std::int64_t left = file_length() - current_position();
+  if (n < 0 || n > left) {
+    report_fatal("damaged value: sequence count " + std::to_string(n) +
+                 " exceeds the bytes left in the file");
+  }
+}
+
+}  // namespace
+
+void encode_value_into(const Value& x, std::vector<std::uint8_t>& out) {
+  if (x.is_integer()) {
+    encode_integer(static_cast<std::int64_t>(x.number()), out);
+  } else if (x.is_number()) {
+    encode_float(x.number(), out);
+  } else {
+    const std::size_t n = x.elements().size();
+    if (n <= 255) {
+      out.push_back(TAG_SEQ8);
+      out.push_back(static_cast<std::uint8_t>(n));
+    } else {
+      out.push_back(TAG_SEQ32);
+      put_le(out, n, 4);
+    }
+    for (const Value& e : x.elements()) encode_value_into(e, out);
+  }
+}
+
+std::vector<std::uint8_t> encode_value(const Value& x) {
+  std::vector<std::uint8_t> out;
+  encode_value_into(x, out);
+  return out;
+}
+
+Value decode_value(int tag) {
+  if (tag == 0) {
+    const int b = read_u8();
+    if (b <= 248) return Value(b - SMALL_INT_OFFSET);
+    tag = b;
+  }
+  std::int64_t n = 0;
+  switch (tag) {
+    case TAG_INT16: {
+      const int b0 = read_u8();
+      const int b1 = read_u8();
+      return Value(b0 + 256 * b1 + MIN_INT16);
+    }
+    case TAG_INT24: {
+      const int b0 = read_u8();
+      const int b1 = read_u8();
+      const int b2 = read_u8();
+      return Value(b0 + 256 * b1 + 65536 * b2 + MIN_INT24);
+    }
+    case TAG_INT32:
+      return Value(static_cast<std::int64_t>(read_u32()) + MIN_INT32);
+    case TAG_FLOAT32: {
+      const auto bits = static_cast<std::uint32_t>(read_le(4));
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      return Value(static_cast<double>(f));
+    }
+    case TAG_FLOAT64: {
+      const std::uint64_t bits = read_le(8);
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return Value(d);
+    }
+    case TAG_SEQ8:
+      n = read_u8();
+      break;
+    default:  // TAG_SEQ32
+      n = read_u32();
+      break;
+  }
+  check_sequence_count(n);
+  Value::Sequence elements;
+  elements.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    const int b = read_u8();
+    elements.push_back(b <= 248 ? Value(b - SMALL_INT_OFFSET) : decode_value(b));
+  }
+  return Value(std::move(elements));
+}
+
+}  // namespace db

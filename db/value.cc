@@ -1,0 +1,143 @@
+// Value construction, text conversion and the key order.
+#include "db/value.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace db {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool is_code_point(double x) {
+  return x >= 0 && x <= 0x10FFFF && x == std::floor(x) && !(x >= 0xD800 && x <= 0xDFFF);
+}
+
+// Decodes one UTF-8 sequence starting at text[i]; advances i.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  int extra;
+  char32_t c;
+  char32_t min;
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    extra = 1, c = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2, c = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3, c = b0 & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  if (i + extra >= text.size()) {
+    ++i;
+    return kReplacement;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    c = (c << 6) | (byte(i + k) & 0x3F);
+  }
+  i += extra + 1;
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  return c;
+}
+
+}  // namespace
+
+Value Value::FromUtf8(std::string_view text) {
+  Sequence codes;
+  codes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    codes.emplace_back(static_cast<double>(next_code_point(text, i)));
+  }
+  return Value(std::move(codes));
+}
+
+Value Value::FromCodes(const std::u32string& codes) {
+  Sequence out;
+  out.reserve(codes.size());
+  for (char32_t c : codes) out.emplace_back(static_cast<double>(c));
+  return Value(std::move(out));
+}
+
+bool Value::is_integer() const {
+  if (!is_number()) return false;
+  const double x = number();
+  return x >= kMinInteger && x <= kMaxInteger && x == std::floor(x);
+}
+
+std::u32string Value::ToCodes() const {
+  std::u32string out;
+  if (!is_sequence()) return out;
+  out.reserve(elements().size());
+  for (const Value& e : elements()) {
+    out += (e.is_number() && is_code_point(e.number())) ? static_cast<char32_t>(e.number())
+                                                         : kReplacement;
+  }
+  return out;
+}
+
+std::string Value::ToUtf8() const {
+  std::string out;
+  for (char32_t c : ToCodes()) append_utf8(out, c);
+  return out;
+}
+
+bool operator==(const Value& a, const Value& b) { return compare(a, b) == 0; }
+
+int compare(const Value& a, const Value& b) {
+  if (a.is_number() != b.is_number()) return a.is_number() ? -1 : 1;
+  if (a.is_number()) {
+    const double x = a.number(), y = b.number();
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  const Value::Sequence& s = a.elements();
+  const Value::Sequence& t = b.elements();
+  const std::size_t common = s.size() < t.size() ? s.size() : t.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    if (const int c = compare(s[i], t[i]); c != 0) return c;
+  }
+  return s.size() < t.size() ? -1 : (s.size() > t.size() ? 1 : 0);
+}
+
+std::string describe(const Value& v) {
+  if (v.is_number()) {
+    if (v.is_integer()) return std::to_string(static_cast<std::int64_t>(v.number()));
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v.number());
+    return buf;
+  }
+  std::string out = "{";
+  for (std::size_t i = 0; i < v.elements().size(); ++i) {
+    if (i) out += ", ";
+    out += describe(v.elements()[i]);
+  }
+  return out + "}";
+}
+
+}  // namespace db

@@ -1,0 +1,66 @@
+// The universal data value of the engine: a number or a sequence of values.
+// Texts are sequences of character codes. Keys and data of records are Values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+// Bounds of the integer range: a number whose value is whole and within them
+// counts as an integer, however it was produced.
+inline constexpr double kMinInteger = -1073741824.0;
+inline constexpr double kMaxInteger = 1073741823.0;
+
+class Value {
+ public:
+  using Sequence = std::vector<Value>;
+
+  Value() : v_(0.0) {}
+  Value(int n) : v_(static_cast<double>(n)) {}              // NOLINT: numbers convert freely
+  Value(std::int64_t n) : v_(static_cast<double>(n)) {}     // NOLINT
+  Value(std::uint32_t n) : v_(static_cast<double>(n)) {}    // NOLINT
+  Value(double x) : v_(x) {}                                // NOLINT
+  Value(Sequence elements) : v_(std::move(elements)) {}     // NOLINT
+  Value(std::initializer_list<Value> elements) : v_(Sequence(elements)) {}
+
+  // A text as the sequence of its Unicode code points. Invalid UTF-8 bytes
+  // become U+FFFD.
+  static Value FromUtf8(std::string_view text);
+  static Value FromCodes(const std::u32string& codes);
+
+  bool is_number() const { return std::holds_alternative<double>(v_); }
+  bool is_sequence() const { return !is_number(); }
+  // True for a number whose value is whole and in the integer range.
+  bool is_integer() const;
+
+  double number() const { return std::get<double>(v_); }
+  const Sequence& elements() const { return std::get<Sequence>(v_); }
+  Sequence& elements() { return std::get<Sequence>(v_); }
+  std::size_t size() const { return is_sequence() ? elements().size() : 0; }
+
+  // The sequence read as character codes, encoded as UTF-8. Elements that are
+  // no valid code point (not whole, negative, surrogates, above U+10FFFF, or
+  // nested sequences) become U+FFFD.
+  std::string ToUtf8() const;
+  std::u32string ToCodes() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  std::variant<double, Sequence> v_;
+};
+
+// The key order: -1 when a sorts before b, 0 when equal, 1 when after.
+// Numbers sort before sequences; numbers compare by value; sequences element by
+// element, a proper prefix first.
+int compare(const Value& a, const Value& b);
+
+// Debug form, used by test failure messages.
+std::string describe(const Value& v);
+
+}  // namespace db
