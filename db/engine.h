@@ -3,5 +3,7 @@
 
 #include "db/files.h"
 #include "db/primitives.h"
+#include "db/records.h"
 #include "db/serialize.h"
+#include "db/tables.h"
 #include "db/value.h"

@@ -1,0 +1,2 @@
+// alloc
+#include "db/alloc.h"

@@ -1,0 +1,2 @@
+// records
+#include "db/records.h"

@@ -1,0 +1,2 @@
+// tables
+#include "db/tables.h"
