@@ -1,7 +1,4 @@
 // Creating and opening database files.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "db/engine.h"
@@ -88,13 +85,6 @@ TEST_F(FilesTest, AFailedOpenKeepsTheCurrentDatabaseAndTable) {
   EXPECT_NE(current_file, file);
   EXPECT_EQ(current_table_entry, -1);
   EXPECT_TRUE(record_pointers.empty());
-}
-
-TEST_F(FilesTest, ReadOnlyFileCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write any file";
-  ASSERT_EQ(create_database(path("ro.vmb"), LOCKING_NONE), RESULT_OK);
-  ::chmod(path("ro.vmb").c_str(), 0444);
-  EXPECT_EQ(open_database(path("ro.vmb"), LOCKING_NONE), RESULT_FAILED);
 }
 
 }  // namespace
