@@ -1,0 +1,94 @@
+// Takes arbitrary bytes as a database file, then opens it, selects each table,
+// reads every record, searches, inserts, updates and erases a few records and
+// removes a table. Every input must end normally or through the engine's fatal
+// path; the fatal handler here unwinds instead of ending the process.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db/engine.h"
+#include "db/file_layer.h"
+#include "db/format.h"
+
+namespace {
+
+struct FatalError {
+  std::string message;
+};
+
+void unwinding_fatal(const std::string& message) { throw FatalError{message}; }
+
+constexpr std::uint32_t kMaxTables = 8;
+constexpr std::int64_t kMaxRecordsRead = 2000;
+
+const std::string& scratch_path() {
+  static const std::string path = "/tmp/quibo-fuzz-" + std::to_string(::getpid()) + ".vmb";
+  return path;
+}
+
+// The names in the directory, read the way the engine reads them.
+std::vector<db::Value> table_names() {
+  std::vector<db::Value> names;
+  db::seek_or_fail(db::kDirectoryPointerOffset);
+  const std::uint32_t directory = db::read_u32();
+  db::seek_or_fail(directory);
+  const std::uint32_t count = db::read_u32();
+  for (std::uint32_t k = 0; k < count && k < kMaxTables; ++k) {
+    db::seek_or_fail(static_cast<std::int64_t>(directory) + 4 + 16 * k);
+    db::seek_or_fail(db::read_u32());
+    names.push_back(db::read_zstring());
+  }
+  return names;
+}
+
+void exercise_table(const db::Value& name, std::uint32_t seed) {
+  if (db::use_table(name) != db::RESULT_OK) return;
+  const std::int64_t n = db::record_count();
+  for (std::int64_t i = 1; i <= n && i <= kMaxRecordsRead; ++i) {
+    const db::Value key = db::fetch_record_key(i);
+    db::fetch_record_data(i);
+    if (i % 7 == 1) db::search_key(key);
+  }
+  db::search_key(db::Value::FromUtf8("Mallory"));
+  db::insert_record(db::Value::FromUtf8("Trent"), db::Value::FromUtf8("555-0100"));
+  db::insert_record(static_cast<int>(seed % 1000), db::Value{1, 2.5});
+  if (db::record_count() > 0) {
+    db::update_record_data(1 + seed % db::record_count(), db::Value::FromUtf8("0123456789abc"));
+    db::erase_record(1 + (seed / 7) % db::record_count());
+  }
+}
+
+void exercise(const std::uint8_t* data, std::size_t size) {
+  if (db::open_database(scratch_path(), db::LOCKING_NONE) != db::RESULT_OK) return;
+  const std::vector<db::Value> names = table_names();
+  std::uint32_t seed = static_cast<std::uint32_t>(size);
+  for (std::size_t i = 0; i < size && i < 16; ++i) seed = seed * 31 + data[i];
+  for (const db::Value& name : names) exercise_table(name, seed);
+  if (!names.empty()) db::remove_table(names.front());
+  db::add_table(db::Value::FromUtf8("phonebook"));
+  db::insert_record(db::Value::FromUtf8("Bob"), db::Value::FromUtf8("1"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (FILE* f = std::fopen(scratch_path().c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  } else {
+    return 0;
+  }
+  db::init_engine_state();
+  db::fatal_handler = unwinding_fatal;
+  try {
+    exercise(data, size);
+  } catch (const FatalError&) {
+  }
+  // The engine never closes its files; the fuzzer must, or it runs out of them.
+  if (db::current_file != db::file::kNoFile) db::file::close(db::current_file);
+  db::init_engine_state();
+  return 0;
+}
