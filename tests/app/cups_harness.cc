@@ -185,6 +185,7 @@ bool PrivateCups::Answers() const {
 }
 
 ::testing::AssertionResult PrivateCups::Run(const std::vector<std::string>& args) {
+  if (dir_.empty()) return ::testing::AssertionFailure() << "no folder";
   std::vector<std::string> argv = args;
   argv[0] = FindProgram(args[0]);
   if (argv[0].empty()) return ::testing::AssertionFailure() << args[0] << " is not installed";
