@@ -1,0 +1,22 @@
+// The application's global values: paths and names, the scratch status, the
+// drag state, and the identifiers of its windows and controls.
+#pragma once
+
+#include "db/value.h"
+#include "ui/kinds.h"
+
+namespace quibo {
+
+extern db::Value DbFile;     // full path of the phone-book database file
+extern db::Value TableName;  // "phonebook"
+extern db::Value AppTitle;   // window text of Main and caption of TitleLabel
+extern db::Value Status;     // result of the last message box, engine call or list operation
+extern db::Value DragOffset; // pointer position in Main's client area when a drag began
+extern int Dragging;         // 1 while Main is being dragged
+
+extern ui::ControlId Main, TitleLabel, MinimizeButton, AddButton, DeleteButton, EditButton,
+    PrintButton, PurgeButton, QuitButton, ProgressBar, PhoneList;
+extern ui::ControlId PromptWin, NameLabel, NameField, NumberLabel, NumberField, OkButton,
+    CancelButton;
+
+}  // namespace quibo

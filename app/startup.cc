@@ -1,0 +1,87 @@
+// Start-up, in its fixed order: nothing of the application runs before the
+// main routine raises the open event.
+#include "app/startup.h"
+
+#include "app/globals.h"
+#include "app/program_dir.h"
+#include "app/prompt.h"
+#include "ui/text.h"
+#include "ui/toolkit.h"
+
+namespace quibo {
+namespace {
+
+using ui::EDGE_EXTENT;
+using ui::EDGE_POSITION;
+using ui::text;
+using V = db::Value;
+
+constexpr int kFontPoints = 10;
+constexpr int kNoFontAttributes = 0;
+constexpr int kListFlags = ui::LBS_USETABSTOPS | ui::LBS_NOINTEGRALHEIGHT;
+
+// A window without a title bar: a popup with a thin border.
+V popupStyle() { return V{static_cast<double>(ui::WS_POPUP), static_cast<double>(ui::WS_BORDER)}; }
+
+void createMainWindow() {
+  const V center = text("center");
+  Main = ui::create(ui::KIND_WINDOW, AppTitle, 0, center, center, 0.75, 0.75, popupStyle());
+  TitleLabel = ui::create(ui::KIND_LABEL_CENTRED, AppTitle, Main, 10, 0, V{EDGE_EXTENT, -10}, 20, 0);
+  MinimizeButton =
+      ui::create(ui::KIND_GRAPHIC_BUTTON, text(""), Main, V{EDGE_POSITION, -10}, 0, 10, 10, 0);
+  AddButton = ui::create(ui::KIND_PUSH_BUTTON, text("&add"), Main, 10, 30, 60, 20, 0);
+  DeleteButton = ui::create(ui::KIND_PUSH_BUTTON, text("&delete"), Main, 80, 30, 60, 20, 0);
+  EditButton = ui::create(ui::KIND_PUSH_BUTTON, text("&edit"), Main, 150, 30, 60, 20, 0);
+  PrintButton = ui::create(ui::KIND_PUSH_BUTTON, text("&print"), Main, 220, 30, 60, 20, 0);
+  PurgeButton = ui::create(ui::KIND_PUSH_BUTTON, text("p&urge"), Main, 290, 30, 60, 20, 0);
+  QuitButton =
+      ui::create(ui::KIND_PUSH_BUTTON, text("&quit"), Main, 360, 30, 60, 20, text("autoclose"));
+  ProgressBar =
+      ui::create(ui::KIND_PROGRESS_BAR, text(""), Main, 430, 30, V{EDGE_EXTENT, -10}, 20, 0);
+  PhoneList = ui::create(ui::KIND_LIST_BOX, text(""), Main, 10, 60, V{EDGE_EXTENT, -10},
+                         V{EDGE_EXTENT, -10}, kListFlags);
+}
+
+void createPromptWindow() {
+  const V center = text("center");
+  PromptWin = ui::create(ui::KIND_WINDOW, text("prompt"), 0, center, center, 320, 100, popupStyle());
+  NameLabel = ui::create(ui::KIND_LABEL_LEFT, text("Name:"), PromptWin, 10, 10, 60, 20, 0);
+  NameField = ui::create(ui::KIND_EDIT_FIELD, text(""), PromptWin, 80, 10, V{EDGE_EXTENT, -10}, 20, 0);
+  NumberLabel = ui::create(ui::KIND_LABEL_LEFT, text("Number:"), PromptWin, 10, 40, 60, 20, 0);
+  NumberField =
+      ui::create(ui::KIND_EDIT_FIELD, text(""), PromptWin, 80, 40, V{EDGE_EXTENT, -10}, 20, 0);
+  OkButton = ui::create(ui::KIND_DEFAULT_BUTTON, text("OK"), PromptWin, V{0.5, -65}, 70, 60, 20, 0);
+  CancelButton =
+      ui::create(ui::KIND_PUSH_BUTTON, text("Cancel"), PromptWin, V{0.5, 5}, 70, 60, 20, 0);
+}
+
+void setFonts() {
+  ui::setControlFont({TitleLabel, AddButton, DeleteButton, EditButton, PrintButton, PurgeButton,
+                      QuitButton, PhoneList, NameLabel, NameField, NumberLabel, NumberField,
+                      OkButton, CancelButton},
+                     text("Arial"), kFontPoints, kNoFontAttributes);
+}
+
+}  // namespace
+
+void setUpApplication() {
+  DbFile = ui::concat(getProgramDir(), text("quibo.vmb"));
+  TableName = text("phonebook");
+  AppTitle = text("quibo phonebook utility");
+  createMainWindow();
+  createPromptWindow();
+  ui::showControl(ProgressBar, false);
+  ui::setListTabStops(PhoneList, {20, 260});
+  setFonts();
+  ui::registerHandler({OkButton, CancelButton}, ui::EVENT_CLICK, PromptWin_Handler);
+  DragOffset = V(V::Sequence{});
+  Dragging = 0;
+}
+
+void startApplication() {
+  setUpApplication();
+  ui::WinMain(Main, 0);
+  ui::endProgram(0);
+}
+
+}  // namespace quibo

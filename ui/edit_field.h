@@ -1,0 +1,21 @@
+// A one-line edit field that selects its whole text when it gets the focus,
+// so that typing replaces what it held.
+#pragma once
+
+#include <QLineEdit>
+
+namespace ui {
+
+class EditField : public QLineEdit {
+ public:
+  explicit EditField(QWidget* parent) : QLineEdit(parent) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool focusedByMouse_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,97 @@
+// Tab-stop drawing that keeps the style's own row background, selection
+// highlight included; each column is clipped and elided in its own space.
+#include "ui/list_box.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStringList>
+
+#include "ui/dialog_units.h"
+
+namespace ui {
+namespace {
+
+// With no stops given, columns are this many dialog units apart.
+constexpr int kDefaultStopUnits = 32;
+constexpr int kTextMargin = 2;
+
+}  // namespace
+
+std::vector<int> TabStopDelegate::stopPixels(const QFont& font, int columns) const {
+  int average = averageCharWidth(font);
+  std::vector<int> pixels;
+  int last = 0;
+  int step = kDefaultStopUnits;
+  for (int i = 0; i + 1 < columns; ++i) {
+    int units;
+    if (static_cast<std::size_t>(i) < stops_.size()) {
+      units = stops_[static_cast<std::size_t>(i)];
+      step = units - last > 0 ? units - last : kDefaultStopUnits;
+    } else {
+      // Past the last stop, columns keep the last distance.
+      units = last + step;
+    }
+    last = units;
+    pixels.push_back(dialogUnitsToPixels(units, average));
+  }
+  return pixels;
+}
+
+void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QString text = opt.text;
+  opt.text.clear();
+  QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+  const QStringList columns = text.split(QLatin1Char('\t'));
+  const std::vector<int> stops = stopPixels(opt.font, static_cast<int>(columns.size()));
+  const QRect row = opt.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+  const bool selected = opt.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group =
+      opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+
+  painter->save();
+  painter->setFont(opt.font);
+  painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  for (int i = 0; i < columns.size(); ++i) {
+    int left = i == 0 ? row.left() : row.left() + stops[static_cast<std::size_t>(i - 1)];
+    int right = static_cast<std::size_t>(i) < stops.size() ? row.left() + stops[static_cast<std::size_t>(i)]
+                                                           : row.right();
+    QRect cell(QPoint(left, row.top()), QPoint(std::min(right, row.right()), row.bottom()));
+    if (cell.width() <= 0) continue;
+    const QString shown = opt.fontMetrics.elidedText(columns[i], Qt::ElideRight, cell.width());
+    painter->setClipRect(cell);
+    painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+  }
+  painter->restore();
+}
+
+ListBox::ListBox(QWidget* parent) : QListWidget(parent), delegate_(new TabStopDelegate(this)) {
+  // Rows of one height keep layout quick with a hundred thousand of them.
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setItemDelegate(delegate_);
+}
+
+bool ListBox::event(QEvent* event) {
+  // Presses on the border (outside the rows' viewport) stay with the list too.
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      event->accept();
+      return true;
+    default: return QListWidget::event(event);
+  }
+}
+
+void ListBox::setTabStops(std::vector<int> dialogUnits) {
+  delegate_->setStops(std::move(dialogUnits));
+  viewport()->update();
+}
+
+}  // namespace ui

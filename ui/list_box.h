@@ -1,0 +1,38 @@
+// The list box: one text per row, tab-separated columns drawn at tab stops
+// given in dialog units. Rows are drawn by TabStopDelegate.
+#pragma once
+
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <vector>
+
+namespace ui {
+
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  explicit TabStopDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+  void setStops(std::vector<int> dialogUnits) { stops_ = std::move(dialogUnits); }
+  // The left edge of each column after the first, in pixels from the text origin.
+  std::vector<int> stopPixels(const QFont& font, int columns) const;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
+
+ private:
+  std::vector<int> stops_;
+};
+
+class ListBox : public QListWidget {
+ public:
+  explicit ListBox(QWidget* parent);
+  void setTabStops(std::vector<int> dialogUnits);
+  TabStopDelegate* tabStops() const { return delegate_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  TabStopDelegate* delegate_;
+};
+
+}  // namespace ui

@@ -1,0 +1,98 @@
+// The process: start, arguments, end, and the existence test for paths.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "ui/testing.h"
+#include "ui/text.h"
+#include "ui/toolkit.h"
+
+namespace ui {
+namespace {
+
+constexpr int kAbsent = -1;
+
+std::unique_ptr<QApplication>& ownApplication() {
+  static std::unique_ptr<QApplication> app;
+  return app;
+}
+
+std::string& programPathOverride() {
+  static std::string path;
+  return path;
+}
+
+std::string systemProgramPath() {
+  std::error_code error;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : p.string();
+}
+
+db::Value entryOf(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  bool isDirectory = entry.is_directory(error);
+  std::uintmax_t size = isDirectory ? 0 : entry.file_size(error);
+  if (error) size = 0;
+  return db::Value{text(entry.path().filename().string()), text(isDirectory ? "d" : ""),
+                   static_cast<std::int64_t>(size)};
+}
+
+}  // namespace
+
+void initToolkit(int& argc, char** argv) {
+  if (!QApplication::instance()) ownApplication() = std::make_unique<QApplication>(argc, argv);
+}
+
+db::Value programArguments() {
+  const std::string& forced = programPathOverride();
+  db::Value path = text(forced.empty() ? systemProgramPath() : forced);
+  db::Value::Sequence args{path, path};
+  if (QCoreApplication::instance()) {
+    const QStringList given = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i) args.push_back(fromQString(given[i]));
+  }
+  return db::Value(std::move(args));
+}
+
+void endProgram(int code) {
+  ownApplication().reset();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+db::Value dir(const db::Value& path) {
+  namespace fs = std::filesystem;
+  fs::path p(path.ToUtf8());
+  std::error_code error;
+  fs::file_status status = fs::symlink_status(p, error);
+  if (error || !fs::exists(status)) return db::Value(kAbsent);
+  db::Value::Sequence entries;
+  if (fs::is_directory(fs::status(p, error))) {
+    for (const fs::directory_entry& e : fs::directory_iterator(p, error)) entries.push_back(entryOf(e));
+  } else {
+    entries.push_back(entryOf(fs::directory_entry(p, error)));
+  }
+  return db::Value(std::move(entries));
+}
+
+namespace testing {
+
+void setProgramPath(const std::string& path) { programPathOverride() = path; }
+
+QWidget* widgetOf(ControlId id) {
+  const detail::Control* c = detail::findControl(id);
+  return c ? c->widget : nullptr;
+}
+
+QWidget* clientOf(ControlId id) {
+  const detail::Control* c = detail::findControl(id);
+  return c ? c->client : nullptr;
+}
+
+}  // namespace testing
+}  // namespace ui

@@ -1,0 +1,24 @@
+// Seams for tests: where the program claims to live, and the widgets behind
+// the ControlIds.
+#pragma once
+
+#include <string>
+
+#include "ui/kinds.h"
+
+class QWidget;
+
+namespace ui::testing {
+
+// The program path programArguments reports; empty gives the real one back.
+void setProgramPath(const std::string& path);
+
+// The widget of a control, or the frame of a window; null when unknown.
+QWidget* widgetOf(ControlId id);
+// A window's client area (the control itself for a control).
+QWidget* clientOf(ControlId id);
+
+// What WinMain does when it ends: destroys every window, forgets every handler.
+void releaseAll();
+
+}  // namespace ui::testing

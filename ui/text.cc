@@ -1,0 +1,22 @@
+// Texts as db::Value, converted to and from QString through UTF-32 so that
+// characters outside the Basic Multilingual Plane survive.
+#include "ui/text.h"
+
+namespace ui {
+
+db::Value text(std::string_view utf8) { return db::Value::FromUtf8(utf8); }
+
+db::Value concat(const db::Value& a, const db::Value& b) {
+  db::Value::Sequence joined = a.is_sequence() ? a.elements() : db::Value::Sequence{};
+  if (b.is_sequence()) joined.insert(joined.end(), b.elements().begin(), b.elements().end());
+  return db::Value(std::move(joined));
+}
+
+QString toQString(const db::Value& text) {
+  if (!text.is_sequence()) return QString::number(text.number());
+  return QString::fromStdU32String(text.ToCodes());
+}
+
+db::Value fromQString(const QString& text) { return db::Value::FromCodes(text.toStdU32String()); }
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+// The window toolkit's operations, for the application. Windows and controls
+// are named by the ControlId that `create` returned; texts are db::Value texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/value.h"
+#include "ui/kinds.h"
+#include "ui/registry.h"
+
+namespace ui {
+
+// Before any other operation: sets up the toolkit for the process.
+void initToolkit(int& argc, char** argv);
+
+// Windows and controls.
+ControlId create(int kind, const db::Value& caption, ControlId parent, const db::Value& x,
+                 const db::Value& y, const db::Value& width, const db::Value& height,
+                 const db::Value& flags);
+void registerHandler(ControlId id, int event, Handler handler);
+void registerHandler(const std::vector<ControlId>& ids, int event, Handler handler);
+// The click handler that "autoclose" attaches: closes the control's window.
+void autoclose(ControlId self, int event, const db::Value& params);
+
+void showControl(ControlId id, bool visible);
+void enableControl(ControlId id, bool enabled);
+void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, int points,
+                    int attributes);
+db::Value getText(ControlId id);
+void setText(ControlId id, const db::Value& text);
+
+// List boxes. Rows count from 1; getIndex is 0 when no row is selected.
+void setListTabStops(ControlId id, const std::vector<int>& dialogUnits);
+int appendListItem(ControlId id, const db::Value& text);
+int insertListItem(ControlId id, const db::Value& text, int row);
+int deleteListItem(ControlId id, int row);
+void clearListItems(ControlId id);
+int getIndex(ControlId id);
+void setIndex(ControlId id, int row);
+int getCount(ControlId id);
+
+// Progress bars.
+void setProgressRange(ControlId id, int low, int high);
+void setProgressPosition(ControlId id, int position);
+
+// Running. WinMain raises EVENT_OPEN on the window, shows it and runs the
+// message loop until it has closed; then it destroys every window and forgets
+// every handler, so that the toolkit can be used afresh.
+void WinMain(ControlId window, int showMode);
+void openModalAndWait(ControlId window);
+void requestClose(ControlId id);
+void closeMainWindow();
+
+// A message box owned by the active window; the button pressed (IDOK ...).
+int showMessageBox(const db::Value& text, const db::Value& title, int style);
+
+// The mouse and window rectangles. Positions are {x, y} in pixels, rectangles
+// {left, top, right, bottom} in screen pixels, border included.
+void captureMouse(ControlId window);
+void endMouseCapture();
+db::Value pointerScreenPosition();
+db::Value pointerClientPosition(ControlId window);
+db::Value getRect(ControlId window);
+void setRect(ControlId window, int x, int y, int width, int height, bool repaint);
+void minimizeWindow(ControlId window);
+
+// The process. programArguments is {program path, program path, arguments...}.
+db::Value programArguments();
+[[noreturn]] void endProgram(int code);
+// -1 when nothing exists at the path, otherwise the list of its entries
+// ({name, attributes, size} each; a file lists itself).
+db::Value dir(const db::Value& path);
+
+}  // namespace ui
