@@ -3,6 +3,7 @@
 #include "app/startup.h"
 
 #include "app/globals.h"
+#include "app/open_handler.h"
 #include "app/program_dir.h"
 #include "app/prompt.h"
 #include "ui/text.h"
@@ -74,6 +75,7 @@ void setUpApplication() {
   ui::setListTabStops(PhoneList, {20, 260});
   setFonts();
   ui::registerHandler({OkButton, CancelButton}, ui::EVENT_CLICK, PromptWin_Handler);
+  ui::registerHandler(Main, ui::EVENT_OPEN, Main_onOpen);
   DragOffset = V(V::Sequence{});
   Dragging = 0;
 }

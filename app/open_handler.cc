@@ -1,0 +1,78 @@
+// Main_onOpen: makes DbFile the engine's current database and TableName its
+// current table, creating both on the first run, then fills PhoneList with one
+// row per record while the progress bar shows how far it has come.
+#include "app/open_handler.h"
+
+#include "app/globals.h"
+#include "app/list_row.h"
+#include "app/prompt.h"
+#include "db/engine.h"
+#include "ui/text.h"
+#include "ui/toolkit.h"
+
+namespace quibo {
+namespace {
+
+// The error box, then the end of the run.
+void failOpening(const char* what, const db::Value& name) {
+  showError(ui::concat(ui::text(what), name));
+  ui::closeMainWindow();
+}
+
+// Opening the database; false when the run ends.
+bool openPhoneBook() {
+  const std::string path = DbFile.ToUtf8();
+  // 1. Anything at the path, a directory too, counts as present.
+  if (!ui::dir(DbFile).is_sequence()) {
+    // 2. Absent: create the file and its table.
+    Status = db::create_database(path, db::LOCKING_NONE);
+    if (Status.number() != 0) {
+      failOpening("could not create file: ", DbFile);
+      return false;
+    }
+    Status = db::add_table(TableName);
+    if (Status.number() != 0) {
+      failOpening("could not create table: ", TableName);
+      return false;
+    }
+    return true;
+  }
+  // 3. Present: open it and select the table.
+  Status = db::open_database(path, db::LOCKING_NONE);
+  if (Status.number() != 0) {
+    failOpening("could not open file: ", DbFile);
+    return false;
+  }
+  Status = db::use_table(TableName);
+  if (Status.number() != 0) {
+    failOpening("could not select table: ", TableName);
+    return false;
+  }
+  return true;
+}
+
+// Loading the list, one row per record in record order.
+void loadList() {
+  // 4.
+  const auto n = static_cast<int>(db::record_count());
+  ui::setProgressRange(ProgressBar, 1, n);
+  ui::showControl(ProgressBar, true);
+  // 5. The bar moves before each record is read.
+  for (int i = 1; i <= n; ++i) {
+    ui::setProgressPosition(ProgressBar, i);
+    const db::Value key = db::fetch_record_key(i);
+    const db::Value data = db::fetch_record_data(i);
+    ui::appendListItem(PhoneList, ListRow(key, data));
+  }
+  // 6.
+  ui::setProgressPosition(ProgressBar, 0);
+  ui::showControl(ProgressBar, false);
+}
+
+}  // namespace
+
+void Main_onOpen(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+  if (openPhoneBook()) loadList();
+}
+
+}  // namespace quibo

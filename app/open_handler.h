@@ -1,0 +1,12 @@
+// The open handler of the main window: the phone book opened or created, and
+// the list filled.
+#pragma once
+
+#include "db/value.h"
+#include "ui/kinds.h"
+
+namespace quibo {
+
+void Main_onOpen(ui::ControlId self, int event, const db::Value& params);
+
+}  // namespace quibo
