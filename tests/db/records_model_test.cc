@@ -1,6 +1,6 @@
 // A randomized run of record operations on two tables, checked after every
-// step against an in-memory model of the expected contents and against the
-// file's own index. Fixed seeds, so that a failure reproduces.
+// step against an in-memory model of the expected contents, against the
+// file's own index and against the file checker. Fixed seeds, so that a failure reproduces.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/engine.h"
+#include "tests/db/file_checker.h"
 #include "tests/db/record_layout.h"
 #include "tests/db/test_support.h"
 
@@ -19,7 +20,8 @@ struct KeyLess {
 };
 using Table = std::map<Value, Value, KeyLess>;
 
-constexpr int kStepsPerSeed = 1500;
+constexpr int kStepsPerSeed = 1600;
+constexpr int kGrowingSteps = 1000;
 constexpr unsigned kSeeds[] = {1, 2, 20260101};
 const char* const kTableNames[] = {"a", "b"};
 constexpr int kTables = 2;
@@ -34,19 +36,22 @@ class ModelRun {
     current_ = kTables - 1;
   }
 
-  void step() {
-    const int choice = pick(0, 99);
-    if (choice < 40) {
+  // A growing phase, where insertions outweigh erasures and tables reach
+  // several pointer blocks, then a shrinking one, where blocks empty and go.
+  void step(bool growing) {
+    const int choice = pick(0, 999);
+    const int inserts = growing ? 600 : 150;
+    if (choice < inserts) {
       insert();
-    } else if (choice < 60) {
+    } else if (choice < 750) {
       erase();
-    } else if (choice < 80) {
+    } else if (choice < 850) {
       update();
-    } else if (choice < 92) {
+    } else if (choice < 930) {
       search();
-    } else if (choice < 93) {
+    } else if (choice < 933) {
       purge();
-    } else if (choice < 96) {
+    } else if (choice < 965) {
       switch_table();
     } else {
       reopen();
@@ -65,6 +70,8 @@ class ModelRun {
     const Bytes b = file_bytes(file_);
     ASSERT_EQ(record_total(b), t.size());
     ASSERT_EQ(pointers_in_file(b), pointers_in_memory());
+    const std::vector<std::string> problems = check_database_file(file_);
+    ASSERT_TRUE(problems.empty()) << problems.front();
   }
 
   std::string last;  // the step just done, for failure messages
@@ -177,7 +184,7 @@ TEST_F(RecordsModelTest, RandomOperationsAgreeWithTheModel) {
     ModelRun run(seed, path("model" + std::to_string(seed) + ".vmb"));
     ASSERT_NO_FATAL_FAILURE(run.start());
     for (int i = 0; i < kStepsPerSeed; ++i) {
-      ASSERT_NO_FATAL_FAILURE(run.step()) << "step " << i << ": " << run.last;
+      ASSERT_NO_FATAL_FAILURE(run.step(i < kGrowingSteps)) << "step " << i << ": " << run.last;
       ASSERT_NO_FATAL_FAILURE(run.check()) << "step " << i << ": " << run.last;
     }
   }
