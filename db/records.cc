@@ -33,7 +33,7 @@ constexpr std::int64_t kWalkRunEntries = 64;
 
 constexpr const char* kNoTableSelected = "no table selected";
 constexpr const char* kBadRecordNumber = "bad record number";
-constexpr const char* kDamagedIndex = "table index does not match its records";
+constexpr const char* kDamagedIndex = "damaged file: table index disagrees with its records";
 
 // The IndexEntry that an index walk stopped at.
 struct FoundEntry {

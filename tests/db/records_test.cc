@@ -451,5 +451,52 @@ TEST_F(RecordsTest, MissingTableIsFatal) {
   EXPECT_EQ(search_key(text("Ann")), -1);
 }
 
+
+// A file damaged under the selected table: the walk over its index must end
+// the program rather than write through counts it cannot trust.
+TEST_F(RecordsTest, DamagedIndexUnderTheSelectedTableIsFatal) {
+  enum Field { kRecordTotal, kIndexCount, kPointerCount, kBlockSize };
+  struct Case {
+    std::string name;
+    Field field;
+    std::uint32_t value;
+  };
+  const std::vector<Case> cases = {
+      {"record_total above the records", kRecordTotal, 5},
+      {"record_total below the records", kRecordTotal, 2},
+      {"index_count huge", kIndexCount, 0xFFFFFFFF},
+      {"index_count 0", kIndexCount, 0},
+      {"pointer_count short", kPointerCount, 1},
+      {"pointer_count huge", kPointerCount, 0x7FFFFFFF},
+      {"pointer block too small", kBlockSize, 12},
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> operations = {
+      {"insert at the end", [] { insert_record(Value(40), Value(0)); }},
+      {"insert at the front", [] { insert_record(Value(1), Value(0)); }},
+      {"erase", [] { erase_record(3); }},
+  };
+  insert_ascending(3);
+  const Bytes sound = bytes();
+  const std::int64_t offsets[] = {kEntry + kRecordTotalField, kEntry + kIndexCountField, kFirstIndex,
+                                  kFirstBlock - 4};
+  for (const Case& c : cases) {
+    for (const auto& [operation, fn] : operations) {
+      // A pointer block too small still holds three records, so only the
+      // insertions overrun it; a short count after the receiving block is
+      // past where an insertion at the front stops reading.
+      if (c.field == kBlockSize && operation == "erase") continue;
+      if (c.field == kPointerCount && c.value == 1 && operation == "insert at the front") continue;
+      SCOPED_TRACE(c.name + ", " + operation);
+      seek_or_fail(offsets[c.field]);
+      write_u32(c.value);
+      flush_writes();
+      expect_fatal(fn, "damaged file: table index disagrees with its records");
+      seek_or_fail(0);
+      write_raw(sound);
+      flush_writes();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace db::testing
