@@ -238,30 +238,36 @@ ResultCode insert_record(const Value& key, const Value& data) {
   }
   // 12. Split: the highest keys move to a new block that follows in the index.
   const std::int64_t n = c + 1;
+  // 12.1 - 12.2 The split size, from the total with the new record.
   const std::int64_t M = split_size(N);
   const std::int64_t moved = std::min(M, n / 2);
+  // 12.3 The block's last moved pointers, those of the highest keys.
   seek_or_fail(B + kPointerSize * (n - moved));
   const Bytes moved_pointers = read_run(moved * kPointerSize);
+  // 12.4 The new block, room for 2 × M pointers.
   const std::int64_t new_block_bytes = kPointerSize * kSplitSlotsPerM * M;
   const std::uint32_t B2 = alloc_block(static_cast<std::uint32_t>(new_block_bytes));
   write_raw(moved_pointers);
   write_zeros(new_block_bytes - kPointerSize * moved);
+  // 12.5
   write_u32_at(E, n - moved);
+  // 12.6 The new entry follows E; the later entries move up one.
   seek_or_fail(E + kIndexEntrySize);
   const Bytes later_entries = read_run(X + kIndexEntrySize * I - (E + kIndexEntrySize));
   seek_or_fail(E + kIndexEntrySize);
   write_u32(moved);
   write_u32(B2);
   write_raw(later_entries);
+  // 12.7
   write_u32_at(t + kIndexCountField, I + 1);
-  // Index room test.
+  // 12.8 Index room test.
   const std::int64_t Q = read_u32_at(X - kSizePrefixBytes);
   const std::int64_t entry_bytes = (I + 1) * kIndexEntrySize;
   if (entry_bytes <= Q - kIndexRoomMargin) {
     flush_writes();
     return RESULT_OK;
   }
-  // Index growth by half.
+  // 12.9 Index growth by half.
   seek_or_fail(X);
   const Bytes entries = read_run(entry_bytes);
   const std::int64_t S = (Q - kSizePrefixBytes) * 3 / 2;
