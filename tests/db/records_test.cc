@@ -181,6 +181,23 @@ TEST_F(RecordsTest, FiftiethRecordSplitsTheFirstBlock) {
   expect_index_matches_memory();
 }
 
+TEST_F(RecordsTest, SplitSizeCountsTheNewRecord) {
+  // The second block fills at the 81st record: M = floor(sqrt(1.5 × 81)) + 20
+  // = 31, where the 80 records before it would give 30.
+  insert_ascending(80);
+  Bytes b = bytes();
+  ASSERT_EQ(index_items(b).size(), 2u);
+  ASSERT_EQ(index_items(b).at(1).count, 55u);
+  ASSERT_EQ(insert_record(Value(810), Value(0)), RESULT_OK);
+  b = bytes();
+  const std::vector<IndexItem> items = index_items(b);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1].count, 28u);
+  EXPECT_EQ(items[2].count, 28u);  // min(31, 56 / 2)
+  EXPECT_EQ(u32(b, items[2].block - 4), 31u * 8 + 4);
+  expect_index_matches_memory();
+}
+
 TEST_F(RecordsTest, InsertionWritesOnlyTheReceivingBlock) {
   insert_ascending(50);  // keys 10 .. 500 in blocks of 25 + 25
   Bytes b = bytes();
