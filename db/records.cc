@@ -28,9 +28,12 @@ constexpr std::int64_t kSplitSlotsPerM = 2;
 constexpr std::int64_t kPointerRoomMargin = kSizePrefixBytes + kPointerSize;
 constexpr std::int64_t kIndexRoomMargin = kSizePrefixBytes + kIndexEntrySize;
 
+// IndexEntry items read at once by an index walk.
+constexpr std::int64_t kWalkRunEntries = 64;
+
 constexpr const char* kNoTableSelected = "no table selected";
 constexpr const char* kBadRecordNumber = "bad record number";
-constexpr const char* kDamagedIndex = "table index does not match its records";
+constexpr const char* kDamagedIndex = "damaged file: table index disagrees with its records";
 
 // The IndexEntry that an index walk stopped at.
 struct FoundEntry {
@@ -70,16 +73,18 @@ void write_zeros(std::int64_t n) {
   if (n > 0) write_raw(Bytes(static_cast<std::size_t>(n), 0));
 }
 
-void put_u32(Bytes& out, std::uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-// Entries first .. last of record_pointers as the bytes of pointer slots.
+// Entries first .. last of record_pointers as the bytes of pointer slots,
+// least significant byte first.
 Bytes pointer_run(std::int64_t first, std::int64_t last) {
-  Bytes run;
-  if (last >= first) run.reserve(static_cast<std::size_t>(last - first + 1) * kPointerSize);
+  if (last < first) return {};
+  Bytes run(static_cast<std::size_t>(last - first + 1) * kPointerSize);
+  std::uint8_t* out = run.data();
   for (std::int64_t i = first; i <= last; ++i) {
-    put_u32(run, record_pointers.at(static_cast<std::size_t>(i)));
+    const std::uint32_t v = record_pointers.at(static_cast<std::size_t>(i));
+    *out++ = static_cast<std::uint8_t>(v);
+    *out++ = static_cast<std::uint8_t>(v >> 8);
+    *out++ = static_cast<std::uint8_t>(v >> 16);
+    *out++ = static_cast<std::uint8_t>(v >> 24);
   }
   return run;
 }
@@ -90,20 +95,30 @@ void require_sane_index_count(std::int64_t index_count, std::int64_t records) {
   if (index_count < 1 || index_count > records + 1) report_fatal(kDamagedIndex);
 }
 
+std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
 // Reads the IndexEntry items from index_pointer on and stops at the first one
 // after which the running total of pointer_counts reaches need. The walk never
 // goes past index_count entries, and the counts up to the stop must not claim
-// more than the `records` pointers held in memory.
+// more than the `records` pointers held in memory. Entries are read a run at a
+// time, since a walk over a large table passes hundreds of them.
 FoundEntry walk_index(std::int64_t index_pointer, std::int64_t index_count, std::int64_t need,
                       std::int64_t records) {
   seek_or_fail(index_pointer);
   FoundEntry found;
-  for (std::int64_t j = 0; j < index_count; ++j) {
-    found.count = read_u32();
-    found.block = read_u32();
-    found.total += found.count;
-    if (found.total >= need) {
-      if (found.total > records) break;
+  for (std::int64_t j = 0; j < index_count;) {
+    const std::int64_t run = std::min(index_count - j, kWalkRunEntries);
+    const Bytes entries = read_run(run * kIndexEntrySize);
+    for (std::int64_t i = 0; i < run; ++i, ++j) {
+      const auto at = static_cast<std::size_t>(i * kIndexEntrySize);
+      found.count = get_u32(entries, at);
+      found.block = get_u32(entries, at + kPointerSize);
+      found.total += found.count;
+      if (found.total < need) continue;
+      if (found.total > records) report_fatal(kDamagedIndex);
       found.entry = index_pointer + kIndexEntrySize * j;
       found.number = j;
       return found;
@@ -223,30 +238,36 @@ ResultCode insert_record(const Value& key, const Value& data) {
   }
   // 12. Split: the highest keys move to a new block that follows in the index.
   const std::int64_t n = c + 1;
+  // 12.1 - 12.2 The split size, from the total with the new record.
   const std::int64_t M = split_size(N);
   const std::int64_t moved = std::min(M, n / 2);
+  // 12.3 The block's last moved pointers, those of the highest keys.
   seek_or_fail(B + kPointerSize * (n - moved));
   const Bytes moved_pointers = read_run(moved * kPointerSize);
+  // 12.4 The new block, room for 2 × M pointers.
   const std::int64_t new_block_bytes = kPointerSize * kSplitSlotsPerM * M;
   const std::uint32_t B2 = alloc_block(static_cast<std::uint32_t>(new_block_bytes));
   write_raw(moved_pointers);
   write_zeros(new_block_bytes - kPointerSize * moved);
+  // 12.5
   write_u32_at(E, n - moved);
+  // 12.6 The new entry follows E; the later entries move up one.
   seek_or_fail(E + kIndexEntrySize);
   const Bytes later_entries = read_run(X + kIndexEntrySize * I - (E + kIndexEntrySize));
   seek_or_fail(E + kIndexEntrySize);
   write_u32(moved);
   write_u32(B2);
   write_raw(later_entries);
+  // 12.7
   write_u32_at(t + kIndexCountField, I + 1);
-  // Index room test.
+  // 12.8 Index room test.
   const std::int64_t Q = read_u32_at(X - kSizePrefixBytes);
   const std::int64_t entry_bytes = (I + 1) * kIndexEntrySize;
   if (entry_bytes <= Q - kIndexRoomMargin) {
     flush_writes();
     return RESULT_OK;
   }
-  // Index growth by half.
+  // 12.9 Index growth by half.
   seek_or_fail(X);
   const Bytes entries = read_run(entry_bytes);
   const std::int64_t S = (Q - kSizePrefixBytes) * 3 / 2;
