@@ -22,6 +22,8 @@ run: build
 test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUIBO_SANITIZE=ON -DQUIBO_WERROR=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIBO_FUZZ=ON >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target database_fuzzer
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: deps

@@ -95,6 +95,7 @@ void free_block(std::uint32_t p) {
     // That allocation may have handed out a listed block whole.
     seek_or_fail(kFreeCountOffset);
     count = read_u32();
+    if (count * kFreeEntrySize > newsize) report_fatal("damaged file: free_count too large for the free list");
     seek_or_fail(kFreeListPointerOffset);
     write_u32(fresh);
     seek_or_fail(list);
