@@ -59,7 +59,8 @@ struct Samples {
 
 // One full sequence on a fresh file: add, load, lookup, edit, then delete on
 // the file and purge on a copy of it, both full.
-void run_sequence(Peer& peer, const PhoneBook& book, const std::string& dir, Samples& out) {
+void run_sequence(Peer& peer, const PhoneBook& book, const std::string& dir, bool purge,
+                  Samples& out) {
   const std::string path = dir + "/" + peer.name() + ".db";
   const std::string copy = dir + "/" + peer.name() + "-copy.db";
   const auto n = static_cast<double>(book.names.size());
@@ -76,14 +77,18 @@ void run_sequence(Peer& peer, const PhoneBook& book, const std::string& dir, Sam
   out.per_op[Workload::kLoad].push_back(seconds([&] { loaded = peer.load(path); }) / n);
   if (loaded == 0) throw std::runtime_error(peer.name() + ": load read nothing");
   out.per_op[Workload::kLookup].push_back(seconds([&] { peer.lookup(book); }) / n);
-  out.per_op[Workload::kEdit].push_back(seconds([&] { peer.edit(book); }) / n);
+  const auto edits = static_cast<double>(book.edit_positions.size());
+  out.per_op[Workload::kEdit].push_back(seconds([&] { peer.edit(book); }) / edits);
   peer.close();
   std::filesystem::copy_file(peer.data_file(path), copy,
                              std::filesystem::copy_options::overwrite_existing);
   peer.reopen(path);
-  out.per_op[Workload::kDelete].push_back(seconds([&] { peer.erase(book); }) / n);
-  peer.reopen(copy);
-  out.per_op[Workload::kPurge].push_back(seconds([&] { peer.purge(); }));
+  const auto deletes = static_cast<double>(book.delete_positions.size());
+  out.per_op[Workload::kDelete].push_back(seconds([&] { peer.erase(book); }) / deletes);
+  if (purge) {
+    peer.reopen(copy);
+    out.per_op[Workload::kPurge].push_back(seconds([&] { peer.purge(); }));
+  }
   peer.close();
 
   const std::uint64_t peak = status_bytes("VmHWM");
@@ -92,18 +97,26 @@ void run_sequence(Peer& peer, const PhoneBook& book, const std::string& dir, Sam
 
 SizeResult run_size(std::size_t n, const Options& options, const std::vector<Peer*>& peers) {
   std::cerr << "N = " << n << ": generating\n";
-  const PhoneBook book = make_phone_book(n, kSeed + n);
+  PhoneBook book = make_phone_book(n, kSeed + n);
+  const bool sampled = n > options.full_limit;
+  if (sampled) {
+    book.edit_positions.resize(kSampledOps);
+    book.edit_numbers.resize(kSampledOps);
+    book.delete_names.resize(kSampledOps);
+    book.delete_positions.resize(kSampledOps);
+  }
   std::vector<Samples> samples(peers.size());
   for (int rep = 0; rep < options.reps; ++rep) {
     for (std::size_t i = 0; i < peers.size(); ++i) {
       std::cerr << "N = " << n << ": run " << rep + 1 << "/" << options.reps << " "
                 << peers[i]->name() << "\n";
-      run_sequence(*peers[i], book, options.dir, samples[i]);
+      run_sequence(*peers[i], book, options.dir, !sampled, samples[i]);
     }
   }
 
   SizeResult result;
   result.n = n;
+  result.sampled = sampled;
   result.plain_read_per_op = median(samples.front().plain_reads);
   for (const Samples& s : samples) {
     PeerResult r;

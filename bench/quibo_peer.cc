@@ -73,8 +73,10 @@ class QuiboPeer : public Peer {
   }
 
   void erase(const PhoneBook& book) override {
+    const std::int64_t before = db::record_count();
     for (std::int64_t position : book.delete_positions) db::erase_record(position);
-    require(db::record_count() == 0, "records left after deleting all");
+    require(db::record_count() == before - static_cast<std::int64_t>(book.delete_positions.size()),
+            "wrong count after deleting");
   }
 
   void reopen(const std::string& path) override {

@@ -44,8 +44,17 @@ const SizeResult* find(const std::vector<SizeResult>& results, std::size_t n) {
   return nullptr;
 }
 
+bool measured(const SizeResult& r, Workload w) {
+  return r.peers[0].seconds_per_op.contains(w) && r.peers[1].seconds_per_op.contains(w);
+}
+
 double ratio(const SizeResult& r, Workload w) {
   return r.peers[0].seconds_per_op.at(w) / r.peers[1].seconds_per_op.at(w);
+}
+
+std::string note(const SizeResult& r, Workload w) {
+  const bool partial = r.sampled && (w == Workload::kEdit || w == Workload::kDelete);
+  return partial ? " (first " + std::to_string(kSampledOps) + ")" : "";
 }
 
 int check(std::ostream& out, const std::string& what, double value, double limit) {
@@ -65,8 +74,15 @@ void print_table(std::ostream& out, const std::vector<SizeResult>& results,
   out << row("workload", "N", ours, theirs, ours + "/" + theirs);
   for (Workload w : kWorkloads) {
     for (const SizeResult& r : results) {
-      out << row(workload_name(w), std::to_string(r.n), duration(r.peers[0].seconds_per_op.at(w)),
-                 duration(r.peers[1].seconds_per_op.at(w)), format("%.2f", ratio(r, w)));
+      if (!measured(r, w)) {
+        out << row(workload_name(w), std::to_string(r.n), "not run", "not run", "");
+        continue;
+      }
+      std::string line =
+          row(workload_name(w), std::to_string(r.n), duration(r.peers[0].seconds_per_op.at(w)),
+              duration(r.peers[1].seconds_per_op.at(w)), format("%.2f", ratio(r, w)));
+      line.insert(line.size() - 1, note(r, w));
+      out << line;
     }
   }
   out << "\nFile sizes, the floor for load, and the resident size each peer added.\n";
@@ -89,7 +105,7 @@ void print_table(std::ostream& out, const std::vector<SizeResult>& results,
 
 int print_goals(std::ostream& out, const std::vector<SizeResult>& results) {
   int failed = 0;
-  out << "\nGoals\n";
+  out << "\nGoals (ratios and growth of time per operation)\n";
   if (const SizeResult* r = find(results, kGoalSize)) {
     for (Workload w : {Workload::kAdd, Workload::kEdit, Workload::kDelete}) {
       failed += check(out, std::string(workload_name(w)) + " ours/sqlite at 100000", ratio(*r, w),
@@ -107,7 +123,8 @@ int print_goals(std::ostream& out, const std::vector<SizeResult>& results) {
   const SizeResult* to = find(results, kGrowthTo);
   if (from && to) {
     for (Workload w : {Workload::kAdd, Workload::kLookup, Workload::kDelete}) {
-      failed += check(out, std::string(workload_name(w)) + " growth 10000 -> 1000000",
+      const std::string sampled = to->sampled && w == Workload::kDelete ? " (sampled)" : "";
+      failed += check(out, std::string(workload_name(w)) + " growth 10000 -> 1000000" + sampled,
                       to->peers[0].seconds_per_op.at(w) / from->peers[0].seconds_per_op.at(w),
                       kMaxGrowth);
     }
