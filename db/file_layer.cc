@@ -231,14 +231,24 @@ int open(const std::string& path, OpenMode mode) {
 void close(int f) {
   BufferedFile& file = handle(f);
   file.commit();
+  if (detail::cached_number == f) detail::cached_number = detail::kNothingCached;
   table().files[f].reset();
 }
 
-BufferedFile& handle(int f) {
+namespace detail {
+
+int cached_number = kNothingCached;
+BufferedFile* cached_file = nullptr;
+
+BufferedFile& handle_slow(int f) {
   auto& files = table().files;
   if (f < 0 || static_cast<std::size_t>(f) >= files.size() || !files[f]) not_open(f);
-  return *files[f];
+  cached_number = f;
+  cached_file = files[f].get();
+  return *cached_file;
 }
+
+}  // namespace detail
 
 std::vector<std::uint8_t> read_bytes(int f, std::size_t n) {
   BufferedFile& file = handle(f);

@@ -83,9 +83,22 @@ class BufferedFile {
 int open(const std::string& path, OpenMode mode);
 void close(int f);
 
+namespace detail {
+// The file last looked up: the engine works on one file for long stretches
+// and looks it up for every byte, so that lookup must cost next to nothing.
+// No file number is ever this.
+inline constexpr int kNothingCached = -2147483647 - 1;
+extern int cached_number;
+extern BufferedFile* cached_file;
+BufferedFile& handle_slow(int f);
+}  // namespace detail
+
 // The open file behind a number. A number that is not open ends the program
 // with the platform's own fatal error.
-BufferedFile& handle(int f);
+inline BufferedFile& handle(int f) {
+  if (f == detail::cached_number) return *detail::cached_file;
+  return detail::handle_slow(f);
+}
 
 inline int read_byte(int f) { return handle(f).read_byte(); }
 inline void write_byte(int f, std::uint8_t b) { handle(f).write_byte(b); }
