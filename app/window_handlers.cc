@@ -17,15 +17,17 @@ int coordinate(const db::Value& pair, std::size_t index) {
   return static_cast<int>(pair.elements()[index].number());
 }
 
-// The window's top-left corner goes to the pointer less the offset of the
-// press; its size stays. Nothing keeps it on the screen.
+// The window moves so that the pointer is again where it was in the client
+// area at the press; its size stays. Nothing keeps it on the screen.
+// Measured so, the border between the window rectangle and the client area
+// cancels out, and the window does not jump by it at the first move.
 void followPointer() {
   const db::Value r = ui::getRect(Main);
-  const db::Value p = ui::pointerScreenPosition();
+  const db::Value p = ui::pointerClientPosition(Main);
   const int width = coordinate(r, 2) - coordinate(r, 0);
   const int height = coordinate(r, 3) - coordinate(r, 1);
-  ui::setRect(Main, coordinate(p, 0) - coordinate(DragOffset, 0),
-              coordinate(p, 1) - coordinate(DragOffset, 1), width, height, true);
+  ui::setRect(Main, coordinate(r, 0) + coordinate(p, 0) - coordinate(DragOffset, 0),
+              coordinate(r, 1) + coordinate(p, 1) - coordinate(DragOffset, 1), width, height, true);
 }
 
 }  // namespace
