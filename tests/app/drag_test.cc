@@ -1,7 +1,6 @@
 // Moving the caption-less main window by dragging its background, and its
 // minimise button, on the real widgets. Mouse input goes through the window
 // system, so it reaches whichever widget is under the pointer, as a user's.
-#include <QListWidget>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>

@@ -2,9 +2,7 @@
 // exact bytes that reach the printer, the progress bar while they go, the
 // printer's failures, and what a purge leaves in the list and the file.
 #include <QEvent>
-#include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
