@@ -4,8 +4,10 @@
 
 #include "app/globals.h"
 #include "app/open_handler.h"
+#include "app/print_handlers.h"
 #include "app/program_dir.h"
 #include "app/prompt.h"
+#include "app/window_handlers.h"
 #include "ui/text.h"
 #include "ui/toolkit.h"
 
@@ -78,6 +80,10 @@ void setUpApplication() {
   ui::registerHandler(Main, ui::EVENT_OPEN, Main_onOpen);
   DragOffset = V(V::Sequence{});
   Dragging = 0;
+  ui::registerHandler(Main, ui::EVENT_MOUSE, Main_onMouse);
+  ui::registerHandler(MinimizeButton, ui::EVENT_CLICK, Minimize_onClick);
+  ui::registerHandler(PrintButton, ui::EVENT_CLICK, Print_onClick);
+  ui::registerHandler(PurgeButton, ui::EVENT_CLICK, Purge_onClick);
 }
 
 void startApplication() {

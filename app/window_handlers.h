@@ -1,0 +1,15 @@
+// The main window has no title bar: the user drags it by its background, and
+// its own small button minimises it.
+#pragma once
+
+#include "db/value.h"
+#include "ui/kinds.h"
+
+namespace quibo {
+
+// Mouse handler of Main: a left-button drag moves the window.
+void Main_onMouse(ui::ControlId self, int event, const db::Value& params);
+// Click handler of MinimizeButton.
+void Minimize_onClick(ui::ControlId self, int event, const db::Value& params);
+
+}  // namespace quibo
