@@ -41,18 +41,30 @@ std::vector<std::uint8_t> name_block_bytes(const Value& name) {
   return bytes;
 }
 
+// record_total, index_count and index_pointer of the TableEntry at e, checked
+// against the file's length: each record takes at least a 4-byte slot, each
+// index entry 8 bytes.
+struct TableCounts {
+  std::int64_t record_total, index_count, index_pointer;
+};
+
+TableCounts read_table_counts(std::int64_t e) {
+  seek_or_fail(e + kRecordTotalField);
+  TableCounts t;
+  t.record_total = read_u32();
+  t.index_count = read_u32();
+  t.index_pointer = read_u32();
+  require_inside_file(t.record_total * kPointerSize, "record_total");
+  require_inside_file(t.index_pointer + t.index_count * kIndexEntrySize, "index_count");
+  return t;
+}
+
 // Makes the table at entry e the selected one and loads its record addresses.
 void select_entry(std::int64_t e) {
   // 2.
   current_table_entry = e;
   // 3.
-  seek_or_fail(e + kRecordTotalField);
-  const std::int64_t record_total = read_u32();
-  const std::int64_t index_count = read_u32();
-  const std::int64_t index_pointer = read_u32();
-  // Each record takes at least a 4-byte slot, each index entry 8 bytes.
-  require_inside_file(record_total * kPointerSize, "record_total");
-  require_inside_file(index_pointer + index_count * kIndexEntrySize, "index_count");
+  const auto [record_total, index_count, index_pointer] = read_table_counts(e);
   // 4. Sized once; never more than record_total addresses.
   record_pointers.clear();
   record_pointers.reserve(static_cast<std::size_t>(record_total));
@@ -175,12 +187,7 @@ void remove_table(const Value& name) {
   seek_or_fail(e + kNamePointerField);
   free_block(read_u32());
   // 3.
-  seek_or_fail(e + kRecordTotalField);
-  const std::int64_t record_total = read_u32();
-  const std::int64_t index_count = read_u32();
-  const std::int64_t index_pointer = read_u32();
-  require_inside_file(record_total * kPointerSize, "record_total");
-  require_inside_file(index_pointer + index_count * kIndexEntrySize, "index_count");
+  const auto [record_total, index_count, index_pointer] = read_table_counts(e);
   // 4. Every record, data before key, then each RecordPointerBlock.
   std::int64_t released = 0;
   for (std::int64_t j = 0; j < index_count; ++j) {
