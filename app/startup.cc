@@ -2,6 +2,7 @@
 // main routine raises the open event.
 #include "app/startup.h"
 
+#include "app/entry_handlers.h"
 #include "app/globals.h"
 #include "app/open_handler.h"
 #include "app/program_dir.h"
@@ -78,6 +79,9 @@ void setUpApplication() {
   ui::registerHandler(Main, ui::EVENT_OPEN, Main_onOpen);
   DragOffset = V(V::Sequence{});
   Dragging = 0;
+  ui::registerHandler(AddButton, ui::EVENT_CLICK, Add_onClick);
+  ui::registerHandler(DeleteButton, ui::EVENT_CLICK, Delete_onClick);
+  ui::registerHandler(EditButton, ui::EVENT_CLICK, Edit_onClick);
 }
 
 void startApplication() {
