@@ -2,6 +2,7 @@
 // main routine raises the open event.
 #include "app/startup.h"
 
+#include "app/entry_handlers.h"
 #include "app/globals.h"
 #include "app/open_handler.h"
 #include "app/print_handlers.h"
@@ -82,6 +83,9 @@ void setUpApplication() {
   Dragging = 0;
   ui::registerHandler(Main, ui::EVENT_MOUSE, Main_onMouse);
   ui::registerHandler(MinimizeButton, ui::EVENT_CLICK, Minimize_onClick);
+  ui::registerHandler(AddButton, ui::EVENT_CLICK, Add_onClick);
+  ui::registerHandler(DeleteButton, ui::EVENT_CLICK, Delete_onClick);
+  ui::registerHandler(EditButton, ui::EVENT_CLICK, Edit_onClick);
   ui::registerHandler(PrintButton, ui::EVENT_CLICK, Print_onClick);
   ui::registerHandler(PurgeButton, ui::EVENT_CLICK, Purge_onClick);
 }

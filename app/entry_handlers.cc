@@ -1,0 +1,96 @@
+// Add_onClick, Delete_onClick and Edit_onClick. Each changes the table first
+// and the list second, so that row i of PhoneList keeps showing record i.
+#include "app/entry_handlers.h"
+
+#include "app/globals.h"
+#include "app/list_row.h"
+#include "app/prompt.h"
+#include "db/engine.h"
+#include "ui/text.h"
+#include "ui/toolkit.h"
+
+namespace quibo {
+namespace {
+
+constexpr int kNoRow = 0;
+
+// The name between double-quote characters, exactly as typed.
+db::Value quoted(const db::Value& name) {
+  const db::Value quote = ui::text("\"");
+  return ui::concat(ui::concat(quote, name), quote);
+}
+
+const db::Value& nameOf(const db::Value& answer) { return answer.elements()[0]; }
+const db::Value& numberOf(const db::Value& answer) { return answer.elements()[1]; }
+
+}  // namespace
+
+void Add_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+  // 1-2. The prompt opens with the empty fields the last prompt left.
+  const db::Value answer = PromptWin_Run();
+  if (answer.size() == 0) return;
+  // 3.
+  const db::Value& name = nameOf(answer);
+  const db::Value& number = numberOf(answer);
+  // 4. Only the name must be there; blanks and an empty number are kept.
+  if (name.size() == 0) {
+    showError(ui::text("blank entries not allowed"));
+    return;
+  }
+  // 5.
+  if (db::search_key(name) > 0) {
+    showError(ui::concat(quoted(name), ui::text(" already exists")));
+    return;
+  }
+  // 6.
+  Status = db::insert_record(name, number);
+  if (Status.number() != db::RESULT_OK) {
+    showError(ui::concat(ui::text("could not insert "), quoted(name)));
+    return;
+  }
+  // 7. The row goes where the engine put the record.
+  const db::KeySearchResult k = db::search_key(name);
+  if (k <= 0) {
+    showError(ui::concat(ui::text("could not find "), quoted(name)));
+    return;
+  }
+  const int row = static_cast<int>(k);
+  ui::insertListItem(PhoneList, ListRow(name, number), row);
+  ui::setIndex(PhoneList, row);
+}
+
+void Delete_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+  // 1. Nothing selected, nothing deleted; no question asked.
+  const int i = ui::getIndex(PhoneList);
+  if (i == kNoRow) return;
+  // 2-3.
+  db::erase_record(i);
+  ui::deleteListItem(PhoneList, i);
+  // 4. The row that moved up takes the selection; after the last row, none.
+  if (i <= ui::getCount(PhoneList)) ui::setIndex(PhoneList, i);
+}
+
+void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+  // 1.
+  const int i = ui::getIndex(PhoneList);
+  if (i == kNoRow) return;
+  // 2-3. The name is shown but is the key, so it cannot be changed.
+  const db::Value key = db::fetch_record_key(i);
+  const db::Value number = db::fetch_record_data(i);
+  ui::setText(NameField, key);
+  ui::setText(NumberField, number);
+  ui::enableControl(NameField, false);
+  // 4-5. The next add must be able to type a name, whatever happened here.
+  const db::Value answer = PromptWin_Run();
+  ui::enableControl(NameField, true);
+  // 6.
+  if (answer.size() == 0) return;
+  // 7. The key, and so the position, stays.
+  db::update_record_data(i, numberOf(answer));
+  // 8.
+  ui::deleteListItem(PhoneList, i);
+  ui::insertListItem(PhoneList, ListRow(nameOf(answer), numberOf(answer)), i);
+  ui::setIndex(PhoneList, i);
+}
+
+}  // namespace quibo

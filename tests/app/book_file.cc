@@ -1,0 +1,64 @@
+// Reading and writing phone books with the engine, and reading the list.
+#include "tests/app/book_file.h"
+
+#include <fstream>
+
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "db/engine.h"
+#include "tests/ui/driver.h"
+#include "ui/text.h"
+
+namespace apptest {
+namespace {
+const char* const kTable = "phonebook";
+}  // namespace
+
+std::string rowOf(const Entry& entry) { return "\t" + entry.name + "\t" + entry.number; }
+
+std::vector<std::string> rowsOf(const std::vector<Entry>& entries) {
+  std::vector<std::string> rows;
+  for (const Entry& e : entries) rows.push_back(rowOf(e));
+  return rows;
+}
+
+std::vector<std::string> listRows() {
+  std::vector<std::string> rows;
+  auto* list = uitest::widget<QListWidget>(quibo::PhoneList);
+  if (!list) return rows;
+  for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
+std::vector<Entry> readPhoneBook(const std::filesystem::path& file) {
+  std::vector<Entry> entries;
+  if (db::open_database(file.string(), db::LOCKING_NONE) != db::RESULT_OK ||
+      db::use_table(db::Value::FromUtf8(kTable)) != db::RESULT_OK) {
+    ADD_FAILURE() << "cannot read the phone book " << file;
+    return entries;
+  }
+  const std::int64_t n = db::record_count();
+  for (std::int64_t i = 1; i <= n; ++i) {
+    entries.push_back({db::fetch_record_key(i).ToUtf8(), db::fetch_record_data(i).ToUtf8()});
+  }
+  return entries;
+}
+
+void writePhoneBook(const std::filesystem::path& file, const std::vector<Entry>& entries) {
+  ASSERT_EQ(db::create_database(file.string(), db::LOCKING_NONE), db::RESULT_OK);
+  ASSERT_EQ(db::add_table(db::Value::FromUtf8(kTable)), db::RESULT_OK);
+  for (const Entry& e : entries) {
+    ASSERT_EQ(db::insert_record(db::Value::FromUtf8(e.name), db::Value::FromUtf8(e.number)),
+              db::RESULT_OK);
+  }
+}
+
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace apptest

@@ -1,0 +1,220 @@
+// Opening the phone book when the main window opens: the first run's new
+// file, the list filled from a stored one, each way opening can fail, and the
+// time a large phone book takes to come up.
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include <QEvent>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "db/engine.h"
+#include "tests/app/app_driver.h"
+#include "tests/app/book_file.h"
+#include "tests/app/user_actions.h"
+#include "tests/ui/driver.h"
+#include "ui/testing.h"
+#include "ui/text.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Entry;
+using apptest::ProgramFolder;
+using apptest::runApplication;
+using namespace quibo;
+
+constexpr std::size_t kInitialLayoutBytes = 147;
+constexpr std::size_t kNewPhoneBookBytes = 449;
+
+fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
+
+TEST(Open, FirstRunCreatesTheFileWithOneEmptyTable) {
+  ProgramFolder folder;
+  bool ran = false;
+  runApplication(folder, [&] {
+    ran = true;
+    EXPECT_EQ(ui::getCount(PhoneList), 0);
+    auto* bar = uitest::widget<QProgressBar>(ProgressBar);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->minimum(), 1);
+  });
+  EXPECT_TRUE(ran) << "the window came up";
+
+  ProgramFolder reference;
+  const fs::path made = reference.path() / "made.vmb";
+  ASSERT_EQ(db::create_database(made.string(), db::LOCKING_NONE), db::RESULT_OK);
+  EXPECT_EQ(apptest::fileBytes(made).size(), kInitialLayoutBytes);
+  ASSERT_EQ(db::add_table(ui::text("phonebook")), db::RESULT_OK);
+
+  const std::vector<std::uint8_t> bytes = apptest::fileBytes(bookIn(folder));
+  EXPECT_EQ(bytes.size(), kNewPhoneBookBytes);
+  EXPECT_EQ(bytes, apptest::fileBytes(made));
+  EXPECT_TRUE(apptest::readPhoneBook(bookIn(folder)).empty());
+}
+
+TEST(Open, SecondRunShowsWhatTheFirstStoredInKeyOrder) {
+  ProgramFolder folder;
+  runApplication(folder, [] {
+    apptest::addEntry("Bob", "111");
+    apptest::addEntry("alice", "222");
+    apptest::addEntry("Carl", "");
+  });
+  const std::vector<std::string> expected = {"\tBob\t111", "\tCarl\t", "\talice\t222"};
+  runApplication(folder, [&] {
+    EXPECT_EQ(apptest::listRows(), expected);
+    EXPECT_EQ(ui::getIndex(PhoneList), 0) << "loading selects nothing";
+    auto* bar = uitest::widget<QProgressBar>(ProgressBar);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->minimum(), 1);
+    EXPECT_EQ(bar->maximum(), 3);
+  });
+}
+
+// How a failing case prepares the program's folder; returns the program path.
+using Prepare = std::string (*)(const fs::path& folder);
+
+struct FailingOpen {
+  const char* what;
+  Prepare prepare;
+  const char* message;     // the text before the path or the table name
+  bool namesTheTable;      // the message ends in the table name, not the path
+  const char* checkedPath; // what must stay as it was, relative to the folder
+};
+
+std::string inFolder(const fs::path& folder) { return (folder / "quibo").string(); }
+
+std::string emptyFile(const fs::path& folder) {
+  std::ofstream(folder / "quibo.vmb", std::ios::binary);
+  return inFolder(folder);
+}
+
+std::string fileOfAnotherKind(const fs::path& folder) {
+  std::ofstream(folder / "quibo.vmb", std::ios::binary) << "Name;Number\nBob;111\n";
+  return inFolder(folder);
+}
+
+std::string databaseWithoutPhoneBook(const fs::path& folder) {
+  const std::string path = (folder / "quibo.vmb").string();
+  if (db::create_database(path, db::LOCKING_NONE) != db::RESULT_OK ||
+      db::add_table(ui::text("contacts")) != db::RESULT_OK ||
+      db::insert_record(ui::text("Bob"), ui::text("111")) != db::RESULT_OK) {
+    ADD_FAILURE() << "cannot build the file";
+  }
+  return inFolder(folder);
+}
+
+// A regular file where the program's folder should be: no file can be
+// created inside it, not even by root.
+std::string folderThatIsAFile(const fs::path& folder) {
+  std::ofstream(folder / "bin") << "not a folder";
+  return (folder / "bin" / "quibo").string();
+}
+
+std::string directoryAtThePath(const fs::path& folder) {
+  fs::create_directory(folder / "quibo.vmb");
+  return inFolder(folder);
+}
+
+// The files below the folder with their bytes, and the directories.
+std::map<std::string, std::vector<std::uint8_t>> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::vector<std::uint8_t>> contents;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(e.path(), folder).string();
+    contents[name] = e.is_directory() ? std::vector<std::uint8_t>{'/'} : apptest::fileBytes(e.path());
+  }
+  return contents;
+}
+
+// Counts the rows that ever reach the list and the times Main is shown.
+struct MainWatch : QObject {
+  int shown = 0;
+  int rowsAdded = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++shown;
+    return false;
+  }
+};
+
+TEST(Open, EachFailureShowsItsMessageAndEndsTheRunWithoutAWindow) {
+  const FailingOpen cases[] = {
+      {"an empty file", emptyFile, "could not open file: ", false, "quibo.vmb"},
+      {"a file of another kind", fileOfAnotherKind, "could not open file: ", false, "quibo.vmb"},
+      {"a database without the table", databaseWithoutPhoneBook, "could not select table: ", true,
+       "quibo.vmb"},
+      {"a folder that cannot be written", folderThatIsAFile, "could not create file: ", false, "bin"},
+      {"a directory at the path", directoryAtThePath, "could not open file: ", false, "quibo.vmb"},
+  };
+  for (const FailingOpen& c : cases) {
+    ProgramFolder folder;
+    const std::string programPath = c.prepare(folder.path());
+    const auto before = contentsOf(folder.path());
+    ASSERT_TRUE(before.count(c.checkedPath)) << c.what;
+
+    ui::testing::setProgramPath(programPath);
+    setUpApplication();
+    const std::string expected =
+        c.message + (c.namesTheTable ? std::string("phonebook") : DbFile.ToUtf8());
+    MainWatch watch;
+    uitest::widgetOf(Main)->installEventFilter(&watch);
+    QObject::connect(uitest::widget<QListWidget>(PhoneList)->model(),
+                     &QAbstractItemModel::rowsInserted, &watch, [&watch] { ++watch.rowsAdded; });
+    uitest::SeenBox seen;
+    uitest::answerMessageBox(QMessageBox::Ok, &seen);
+    ui::WinMain(Main, 0);
+    ui::testing::setProgramPath("");
+
+    EXPECT_EQ(seen.text.toStdString(), expected) << c.what;
+    EXPECT_EQ(seen.title, "Error") << c.what;
+    EXPECT_EQ(seen.icon, QMessageBox::Warning) << c.what;
+    EXPECT_EQ(seen.owner, nullptr) << c.what;
+    EXPECT_EQ(watch.shown, 0) << c.what << ": no window";
+    EXPECT_EQ(watch.rowsAdded, 0) << c.what;
+    EXPECT_EQ(contentsOf(folder.path()), before) << c.what << ": nothing changed on disk";
+  }
+}
+
+// A phone book of this many entries comes up within a few seconds.
+constexpr int kLargeBook = 100000;
+#ifdef QUIBO_SANITIZED
+constexpr double kLargeBookSecondsAllowed = 15.0;  // instrumented code runs many times slower
+#else
+constexpr double kLargeBookSecondsAllowed = 3.0;
+#endif
+
+TEST(Open, AHundredThousandEntriesComeUpWithinSeconds) {
+  ProgramFolder folder;
+  {
+    std::vector<Entry> entries;
+    entries.reserve(kLargeBook);
+    for (int i = 0; i < kLargeBook; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Person %06d", i);
+      entries.push_back({name, std::to_string(5550000 + i)});
+    }
+    apptest::writePhoneBook(bookIn(folder), entries);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  double seconds = -1;
+  runApplication(folder, [&] {
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(ui::getCount(PhoneList), kLargeBook);
+    const std::vector<std::string> rows = apptest::listRows();
+    EXPECT_EQ(rows.front(), "\tPerson 000000\t5550000");
+    EXPECT_EQ(rows.back(), "\tPerson 099999\t5649999");
+  });
+  RecordProperty("seconds_to_window", std::to_string(seconds));
+  std::printf("%d entries: window up after %.2f s\n", kLargeBook, seconds);
+  EXPECT_GE(seconds, 0) << "the window came up";
+  EXPECT_LT(seconds, kLargeBookSecondsAllowed);
+}
+
+}  // namespace

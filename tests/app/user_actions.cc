@@ -1,0 +1,80 @@
+#include "tests/app/user_actions.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "tests/ui/driver.h"
+
+namespace apptest {
+
+void clickButton(ui::ControlId button) { uitest::clickThroughWindow(uitest::widgetOf(button)); }
+
+void addEntry(const QString& name, const QString& number, Finish finish) {
+  answerPrompt(name, number, finish);
+  clickButton(quibo::AddButton);
+}
+
+void clickRow(int row) {
+  auto* list = uitest::widget<QListWidget>(quibo::PhoneList);
+  ASSERT_NE(list, nullptr);
+  QListWidgetItem* item = list->item(row - 1);
+  ASSERT_NE(item, nullptr) << "row " << row;
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(item).center());
+}
+
+void answerEditPrompt(const QString& number, Finish finish, EditPromptSeen* seen) {
+  uitest::whenModal(
+      [](QWidget* w) { return w == uitest::widgetOf(quibo::PromptWin); },
+      [number, finish, seen](QWidget* prompt) {
+        auto* nameField = uitest::widget<QLineEdit>(quibo::NameField);
+        auto* numberField = uitest::widget<QLineEdit>(quibo::NumberField);
+        seen->opened = true;
+        seen->nameEnabled = nameField->isEnabled();
+        seen->name = nameField->text();
+        seen->number = numberField->text();
+        seen->numberFocusedAndSelected = QApplication::focusWidget() == numberField &&
+                                         numberField->selectedText() == numberField->text();
+        if (number.isEmpty()) {
+          QTest::keyClick(numberField, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClick(numberField, Qt::Key_Backspace);
+        } else {
+          uitest::typeText(number);
+        }
+        switch (finish) {
+          case Finish::OkClick:
+            QTest::mouseClick(uitest::widgetOf(quibo::OkButton), Qt::LeftButton);
+            break;
+          case Finish::EnterInNumber: QTest::keyClick(numberField, Qt::Key_Return); break;
+          case Finish::CancelClick:
+            QTest::mouseClick(uitest::widgetOf(quibo::CancelButton), Qt::LeftButton);
+            break;
+          case Finish::SystemClose: prompt->close(); break;
+          case Finish::EnterInName:
+            ADD_FAILURE() << "the name cannot take Enter in the edit prompt";
+            prompt->close();
+            break;
+        }
+      });
+}
+
+WindowWatch::WindowWatch() { qApp->installEventFilter(this); }
+WindowWatch::~WindowWatch() { qApp->removeEventFilter(this); }
+
+bool WindowWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    if (qobject_cast<QMessageBox*>(watched)) ++messageBoxes;
+    if (watched == uitest::widgetOf(quibo::PromptWin)) ++prompts;
+  }
+  return false;
+}
+
+}  // namespace apptest
