@@ -61,7 +61,9 @@ BufferedFile::Page* BufferedFile::page(std::int64_t number) {
     std::memset(fresh->data, 0, sizeof fresh->data);
   }
 
-  if (resident_.size() < kMaxResidentPages) {
+  // When every resident page is dirty there is nothing to drop: grow at once
+  // rather than scan them all for each new page.
+  if (resident_.size() < kMaxResidentPages || dirty_.size() >= resident_.size()) {
     resident_.push_back(number);
   } else {
     // Drop the oldest clean page; when all are dirty the cache grows instead.
