@@ -13,10 +13,14 @@
 namespace quibo {
 namespace {
 
-// The error box, then the end of the run.
-void failOpening(const char* what, const db::Value& name) {
+// Keeps an engine result in Status. A failure shows the error box and ends
+// the run; then the handler goes no further.
+bool succeeded(db::ResultCode result, const char* what, const db::Value& name) {
+  Status = result;
+  if (Status.number() == 0) return true;
   showError(ui::concat(ui::text(what), name));
   ui::closeMainWindow();
+  return false;
 }
 
 // Opening the database; false when the run ends.
@@ -25,30 +29,13 @@ bool openPhoneBook() {
   // 1. Anything at the path, a directory too, counts as present.
   if (!ui::dir(DbFile).is_sequence()) {
     // 2. Absent: create the file and its table.
-    Status = db::create_database(path, db::LOCKING_NONE);
-    if (Status.number() != 0) {
-      failOpening("could not create file: ", DbFile);
-      return false;
-    }
-    Status = db::add_table(TableName);
-    if (Status.number() != 0) {
-      failOpening("could not create table: ", TableName);
-      return false;
-    }
-    return true;
+    return succeeded(db::create_database(path, db::LOCKING_NONE), "could not create file: ",
+                     DbFile) &&
+           succeeded(db::add_table(TableName), "could not create table: ", TableName);
   }
   // 3. Present: open it and select the table.
-  Status = db::open_database(path, db::LOCKING_NONE);
-  if (Status.number() != 0) {
-    failOpening("could not open file: ", DbFile);
-    return false;
-  }
-  Status = db::use_table(TableName);
-  if (Status.number() != 0) {
-    failOpening("could not select table: ", TableName);
-    return false;
-  }
-  return true;
+  return succeeded(db::open_database(path, db::LOCKING_NONE), "could not open file: ", DbFile) &&
+         succeeded(db::use_table(TableName), "could not select table: ", TableName);
 }
 
 // Loading the list, one row per record in record order.

@@ -38,6 +38,14 @@ class BufferedFile {
       write_byte_slow(b);
     }
   }
+  // Four bytes, least significant first, when the page under the position
+  // holds them all; false, with nothing read, otherwise.
+  bool read_u32_in_page(std::uint32_t& v) {
+    if (!(cur_ < rend_) || rend_ - cur_ < 4) return false;
+    v = cur_[0] | cur_[1] << 8 | cur_[2] << 16 | static_cast<std::uint32_t>(cur_[3]) << 24;
+    cur_ += 4;
+    return true;
+  }
   // Reads up to n bytes; fewer at the end of the file.
   std::size_t read(std::uint8_t* out, std::size_t n);
   void write(const std::uint8_t* data, std::size_t n);

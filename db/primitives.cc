@@ -25,6 +25,7 @@ int read_u8() { return file::read_byte(current_file); }
 
 std::uint32_t read_u32() {
   std::uint32_t v = 0;
+  if (file::handle(current_file).read_u32_in_page(v)) return v;
   for (int shift = 0; shift < 32; shift += 8) {
     const int b = read_u8();
     v |= static_cast<std::uint32_t>(b < 0 ? 0xFF : b) << shift;

@@ -59,6 +59,21 @@ TableCounts read_table_counts(std::int64_t e) {
   return t;
 }
 
+// pointer_count and pointer_block of IndexEntry j (from 0), the block's used
+// slots checked against the file's length.
+struct IndexEntryFields {
+  std::int64_t pointer_count, pointer_block;
+};
+
+IndexEntryFields read_index_entry(std::int64_t index_pointer, std::int64_t j) {
+  seek_or_fail(index_pointer + j * kIndexEntrySize);
+  IndexEntryFields f;
+  f.pointer_count = read_u32();
+  f.pointer_block = read_u32();
+  require_inside_file(f.pointer_block + f.pointer_count * kPointerSize, "pointer_count");
+  return f;
+}
+
 // Makes the table at entry e the selected one and loads its record addresses.
 void select_entry(std::int64_t e) {
   // 2.
@@ -71,10 +86,7 @@ void select_entry(std::int64_t e) {
   // 5.
   std::int64_t stored = 0;
   for (std::int64_t j = 0; j < index_count; ++j) {
-    seek_or_fail(index_pointer + j * kIndexEntrySize);
-    const std::int64_t pointer_count = read_u32();
-    const std::int64_t pointer_block = read_u32();
-    require_inside_file(pointer_block + pointer_count * kPointerSize, "pointer_count");
+    const auto [pointer_count, pointer_block] = read_index_entry(index_pointer, j);
     if (stored + pointer_count > record_total) {
       report_fatal("damaged file: pointer_counts exceed record_total");
     }
@@ -191,10 +203,7 @@ void remove_table(const Value& name) {
   // 4. Every record, data before key, then each RecordPointerBlock.
   std::int64_t released = 0;
   for (std::int64_t j = 0; j < index_count; ++j) {
-    seek_or_fail(index_pointer + j * kIndexEntrySize);
-    const std::int64_t pointer_count = read_u32();
-    const std::int64_t pointer_block = read_u32();
-    require_inside_file(pointer_block + pointer_count * kPointerSize, "pointer_count");
+    const auto [pointer_count, pointer_block] = read_index_entry(index_pointer, j);
     released += pointer_count;
     if (released > record_total) report_fatal("damaged file: pointer_counts exceed record_total");
     for (std::int64_t q = 0; q < pointer_count; ++q) {

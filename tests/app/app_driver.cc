@@ -51,21 +51,27 @@ void answerPrompt(const QString& name, const QString& number, Finish finish) {
                       QTest::keyClick(nameField, Qt::Key_Tab);
                       EXPECT_EQ(QApplication::focusWidget(), numberField);
                       uitest::typeText(number);
-                      switch (finish) {
-                        case Finish::OkClick:
-                          QTest::mouseClick(uitest::widgetOf(quibo::OkButton), Qt::LeftButton);
-                          break;
-                        case Finish::EnterInName:
-                          QTest::keyClick(numberField, Qt::Key_Tab, Qt::ShiftModifier);
-                          QTest::keyClick(nameField, Qt::Key_Return);
-                          break;
-                        case Finish::EnterInNumber: QTest::keyClick(numberField, Qt::Key_Return); break;
-                        case Finish::CancelClick:
-                          QTest::mouseClick(uitest::widgetOf(quibo::CancelButton), Qt::LeftButton);
-                          break;
-                        case Finish::SystemClose: prompt->close(); break;
-                      }
+                      finishPrompt(prompt, finish);
                     });
+}
+
+void finishPrompt(QWidget* prompt, Finish finish) {
+  auto* nameField = uitest::widget<QLineEdit>(quibo::NameField);
+  auto* numberField = uitest::widget<QLineEdit>(quibo::NumberField);
+  switch (finish) {
+    case Finish::OkClick:
+      QTest::mouseClick(uitest::widgetOf(quibo::OkButton), Qt::LeftButton);
+      break;
+    case Finish::EnterInName:
+      QTest::keyClick(numberField, Qt::Key_Tab, Qt::ShiftModifier);
+      QTest::keyClick(nameField, Qt::Key_Return);
+      break;
+    case Finish::EnterInNumber: QTest::keyClick(numberField, Qt::Key_Return); break;
+    case Finish::CancelClick:
+      QTest::mouseClick(uitest::widgetOf(quibo::CancelButton), Qt::LeftButton);
+      break;
+    case Finish::SystemClose: prompt->close(); break;
+  }
 }
 
 }  // namespace apptest

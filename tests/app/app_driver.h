@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace apptest {
 
 // A temporary folder that stands for the program's own, removed at the end.
@@ -34,5 +36,8 @@ enum class Finish { OkClick, EnterInName, EnterInNumber, CancelClick, SystemClos
 // Answers the next prompt: types name and number into its fields, then
 // finishes it so.
 void answerPrompt(const QString& name, const QString& number, Finish finish);
+
+// Leaves the open prompt so, with whatever its fields hold.
+void finishPrompt(QWidget* prompt, Finish finish);
 
 }  // namespace apptest

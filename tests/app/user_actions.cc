@@ -49,20 +49,12 @@ void answerEditPrompt(const QString& number, Finish finish, EditPromptSeen* seen
         } else {
           uitest::typeText(number);
         }
-        switch (finish) {
-          case Finish::OkClick:
-            QTest::mouseClick(uitest::widgetOf(quibo::OkButton), Qt::LeftButton);
-            break;
-          case Finish::EnterInNumber: QTest::keyClick(numberField, Qt::Key_Return); break;
-          case Finish::CancelClick:
-            QTest::mouseClick(uitest::widgetOf(quibo::CancelButton), Qt::LeftButton);
-            break;
-          case Finish::SystemClose: prompt->close(); break;
-          case Finish::EnterInName:
-            ADD_FAILURE() << "the name cannot take Enter in the edit prompt";
-            prompt->close();
-            break;
+        if (finish == Finish::EnterInName) {
+          ADD_FAILURE() << "the name cannot take Enter in the edit prompt";
+          prompt->close();
+          return;
         }
+        finishPrompt(prompt, finish);
       });
 }
 
