@@ -1,6 +1,7 @@
 // encode_value and decode_value.
 #include "db/serialize.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,9 @@ void encode_float(double x, std::vector<std::uint8_t>& out) {
   out.push_back(TAG_FLOAT64);
   put_le(out, bits, 8);
 }
+
+// Elements a sequence makes room for before it has decoded any.
+constexpr std::int64_t kMaxSequenceReserve = 4096;
 
 // Reads k bytes little-endian; a missing byte counts as FF.
 std::uint64_t read_le(int k) {
@@ -136,8 +140,10 @@ Value decode_value(int tag) {
       break;
   }
   check_sequence_count(n);
+  // Room grows with the elements actually decoded, so that nested damaged
+  // counts cannot claim memory for bytes they never read.
   Value::Sequence elements;
-  elements.reserve(static_cast<std::size_t>(n));
+  elements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, kMaxSequenceReserve)));
   for (std::int64_t i = 0; i < n; ++i) {
     const int b = read_u8();
     elements.push_back(b <= 248 ? Value(b - SMALL_INT_OFFSET) : decode_value(b));
