@@ -88,6 +88,23 @@ void BufferedFile::make_dirty(std::int64_t number, Page* p) {
   dirty_.push_back(number);
 }
 
+bool BufferedFile::copy_page(std::int64_t number, std::uint8_t* out, std::size_t bytes) {
+  if (static_cast<std::size_t>(number) < pages_.size() && pages_[number]) {
+    std::memcpy(out, pages_[number]->data, bytes);
+    return true;
+  }
+  // A clean page that is not resident: the system holds it as it is.
+  const std::int64_t base = number * kPageSize;
+  long got = 0;
+  if (base < disk_length_) {
+    got = file_->ReadAt(base, out, static_cast<std::size_t>(std::min<std::int64_t>(
+                                        static_cast<std::int64_t>(bytes), disk_length_ - base)));
+    if (got < 0) return false;
+  }
+  std::memset(out + got, 0, bytes - static_cast<std::size_t>(got));
+  return true;
+}
+
 int BufferedFile::read_byte_slow() {
   leave_window();
   if (pos_ >= length_) return -1;
@@ -162,18 +179,22 @@ bool BufferedFile::commit() {
   std::sort(dirty_.begin(), dirty_.end());
   std::vector<std::uint8_t> run;
   for (std::size_t i = 0; i < dirty_.size();) {
-    // Adjacent dirty pages go out as one write.
+    // Dirty pages close together go out as one write, the clean pages between
+    // them included: a process killed during the burst then finds the
+    // operation either wholly written or not at all, whenever its changes
+    // lie within one burst.
     std::size_t j = i + 1;
-    while (j < dirty_.size() && dirty_[j] == dirty_[j - 1] + 1) ++j;
-    const std::int64_t base = dirty_[i] * kPageSize;
+    while (j < dirty_.size() && dirty_[j] - dirty_[i] < kMaxBurstPages) ++j;
+    const std::int64_t first = dirty_[i];
+    const std::int64_t base = first * kPageSize;
     const std::int64_t end = std::min(length_, (dirty_[j - 1] + 1) * kPageSize);
     run.resize(static_cast<std::size_t>(end - base));
-    for (std::size_t k = i; k < j; ++k) {
-      const std::int64_t offset = (dirty_[k] - dirty_[i]) * kPageSize;
+    for (std::int64_t number = first; number <= dirty_[j - 1] && ok; ++number) {
+      const std::int64_t offset = (number - first) * kPageSize;
       const std::size_t bytes = static_cast<std::size_t>(std::min(kPageSize, end - base - offset));
-      std::memcpy(run.data() + offset, pages_[dirty_[k]]->data, bytes);
-      pages_[dirty_[k]]->dirty = false;
+      ok = copy_page(number, run.data() + offset, bytes);
     }
+    for (std::size_t k = i; k < j; ++k) pages_[dirty_[k]]->dirty = false;
     if (ok && !file_->WriteAt(base, run.data(), run.size())) ok = false;
     i = j;
   }

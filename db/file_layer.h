@@ -21,6 +21,8 @@ inline constexpr std::int64_t kMaxPosition = 2147483647;
 inline constexpr std::int64_t kPageSize = 4096;
 // Clean pages beyond this many are dropped, oldest first.
 inline constexpr std::size_t kMaxResidentPages = 8192;
+// Dirty pages within this many of each other are written out by one call.
+inline constexpr std::int64_t kMaxBurstPages = 16;
 
 class BufferedFile {
  public:
@@ -66,6 +68,9 @@ class BufferedFile {
   // The page, loaded from the system if needed; null when it cannot be read.
   Page* page(std::int64_t number);
   void make_dirty(std::int64_t number, Page* p);
+  // Copies bytes of the page's current contents to out; false when the system
+  // cannot read it.
+  bool copy_page(std::int64_t number, std::uint8_t* out, std::size_t bytes);
 
   std::unique_ptr<RandomAccessFile> file_;
   std::int64_t length_;       // logical length, buffered writes included

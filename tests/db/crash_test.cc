@@ -1,7 +1,10 @@
 // A crash loses nothing that was done. A child runs a random sequence of
-// operations and reports each one completed; it is killed at a random moment,
-// or at a random call into the system, and the reopened file must hold every
-// reported operation, exactly, and pass the file checker.
+// operations and reports each one completed; it is killed at a random call
+// into the system, and the reopened file must hold every reported operation,
+// exactly, and pass the file checker, and show the operation in flight either
+// wholly done or not at all. Killed at a random moment instead, the kill can
+// land inside the system's copy of one write and tear it; such files are
+// counted, and must still open without a crash.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +25,12 @@ const Value kTable = Value::FromUtf8("phonebook");
 constexpr int kOperations = 400;
 // Records the book holds before the workload starts, so that operations touch
 // several pages of the file.
-constexpr int kBaseRecords = 300;
+// QUIBO_CRASH_BASE changes it, to measure books whose changes spread wider.
+constexpr int kDefaultBase = 300;
+int base_record_count() {
+  const char* env = std::getenv("QUIBO_CRASH_BASE");
+  return env ? std::atoi(env) : kDefaultBase;
+}
 
 // UTF-8 byte order is code point order, so the map iterates in key order.
 using Model = std::map<std::string, std::string>;
@@ -97,7 +105,9 @@ void apply(const Operation& op) {
 // The states after 0, 1, ... kOperations operations.
 Model base_records() {
   Model m;
-  for (int i = 0; i < kBaseRecords; ++i) m["base " + std::to_string(10000 + i)] = std::to_string(i);
+  for (int i = 0, n = base_record_count(); i < n; ++i) {
+    m["base " + std::to_string(10000 + i)] = std::to_string(i);
+  }
   return m;
 }
 
@@ -279,10 +289,15 @@ TEST_F(CrashTest, KilledAtEveryKindOfSystemCall) {
       ++torn;
       EXPECT_TRUE(opens_without_crash()) << "run " << run;
     }
+
   }
   std::printf("kills at a system call: %d runs over %lld calls, %d neither before nor after\n",
               kRuns, static_cast<long long>(calls), torn);
   RecordProperty("torn", torn);
+  // The default book's changes always fit in one write.
+  if (base_record_count() == kDefaultBase) {
+    EXPECT_EQ(torn, 0);
+  }
 }
 
 }  // namespace

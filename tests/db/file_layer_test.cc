@@ -2,6 +2,7 @@
 #include <random>
 
 #include "db/file_layer.h"
+#include "tests/db/fault_env.h"
 #include "tests/db/test_support.h"
 
 namespace db {
@@ -32,6 +33,44 @@ TEST_F(FileLayerTest, WritesStayBufferedUntilCommitAndReadsSeeThem) {
   Bytes want(5001, 0);
   want[0] = 1, want[1] = 2, want[2] = 3, want[5000] = 9;
   EXPECT_EQ(file_bytes(path("f")), want);
+  file::close(f);
+}
+
+// Changes within a burst's reach go out in one write, the untouched pages
+// between them as the file holds them, so that a kill cannot split them.
+TEST_F(FileLayerTest, ChangesCloseTogetherGoOutInOneWrite) {
+  const std::int64_t pages = 3 * file::kMaxBurstPages;
+  Bytes model(static_cast<std::size_t>(pages * file::kPageSize));
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  testing::write_file(path("f"), model);
+  testing::FaultEnv env;
+  testing::ScopedEnv scoped(&env);
+  const int f = file::open(path("f"), OpenMode::kUpdate);
+  ASSERT_NE(f, file::kNoFile);
+
+  struct Case {
+    std::vector<std::int64_t> pages_changed;
+    std::int64_t writes;
+  };
+  const Case cases[] = {
+      {{0, file::kMaxBurstPages - 1}, 1},
+      {{1, 3, 5}, 1},
+      {{0, file::kMaxBurstPages}, 2},
+      {{0, file::kMaxBurstPages + 1, pages - 1}, 3},
+      {{0, file::kMaxBurstPages - 2, file::kMaxBurstPages + 3}, 2},
+  };
+  for (const Case& c : cases) {
+    for (const std::int64_t page : c.pages_changed) {
+      const std::int64_t at = page * file::kPageSize + 100;
+      ASSERT_TRUE(file::seek(f, at));
+      file::write_byte(f, static_cast<std::uint8_t>(page));
+      model[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(page);
+    }
+    const std::int64_t before = env.writes();
+    ASSERT_TRUE(file::commit(f));
+    EXPECT_EQ(env.writes() - before, c.writes) << "pages from " << c.pages_changed.front();
+    EXPECT_EQ(file_bytes(path("f")), model);
+  }
   file::close(f);
 }
 
