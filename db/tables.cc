@@ -195,6 +195,8 @@ void remove_table(const Value& name) {
   // 1.
   const std::int64_t e = lookup_table(name);
   if (e == -1) return;
+  // A table's blocks go back to the free list in one run.
+  ReleaseRun run;
   // 2. The NameBlock.
   seek_or_fail(e + kNamePointerField);
   free_block(read_u32());
@@ -218,6 +220,7 @@ void remove_table(const Value& name) {
   }
   // 5.
   free_block(static_cast<std::uint32_t>(index_pointer));
+  run.finish();
   // 6. Later entries move down one slot; the old last slot keeps its bytes.
   seek_or_fail(kDirectoryPointerOffset);
   const std::int64_t d = read_u32();

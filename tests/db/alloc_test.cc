@@ -2,7 +2,9 @@
 // file built with a given free list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,45 @@ TEST_F(FreeListTest, TheLastTwoBlocksOfTheFileEndInOneEntry) {
   for (const Poke& p : changes) put32(want, p.at, p.value);
   want.insert(want.end(), written.begin(), written.end());
   EXPECT_EQ(differences(file_bytes(path("t.vmb")), want), "");
+}
+
+// Releasing blocks inside a ReleaseRun must leave the file exactly as the same
+// releases made one by one do: entries, stale slots past free_count, the list's
+// moves to larger blocks and the old list blocks' contents.
+TEST_F(FreeListTest, ARunOfReleasesEndsWithTheSameBytesAsReleasesOneByOne) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    build({}, {});
+    std::vector<std::uint32_t> blocks;
+    for (int k = 0; k < 700; ++k) {
+      const std::uint32_t n = rng() % 40;
+      blocks.push_back(alloc_block(n));
+      std::vector<std::uint8_t> data(n);
+      for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+      write_raw(data);
+    }
+    // Some blocks are released up front, so that the run starts on a list
+    // that is neither empty nor fresh.
+    std::shuffle(blocks.begin(), blocks.end(), rng);
+    for (int k = 0; k < 40; ++k) free_block(blocks[k]);
+    flush_writes();
+    const std::vector<std::uint8_t> start = file_bytes(path("t.vmb"));
+    const std::vector<std::uint32_t> released(blocks.begin() + 40, blocks.end() - 60);
+
+    for (const std::uint32_t p : released) free_block(p);
+    flush_writes();
+    const std::vector<std::uint8_t> one_by_one = file_bytes(path("t.vmb"));
+
+    write_file(path("t.vmb"), start);
+    ASSERT_EQ(open_database(path("t.vmb"), LOCKING_NONE), RESULT_OK);
+    {
+      ReleaseRun run;
+      for (const std::uint32_t p : released) free_block(p);
+      run.finish();
+    }
+    flush_writes();
+    EXPECT_EQ(differences(file_bytes(path("t.vmb")), one_by_one), "") << "seed " << seed;
+  }
 }
 
 }  // namespace
