@@ -59,6 +59,19 @@ std::uint32_t u32_at(const std::uint8_t* p) {
 
 FreeListMirror* mirror = nullptr;
 
+// A run of the list's bytes on its way to another place in the list. The
+// checks on free_count bound its length by the file's.
+struct Bytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+};
+
+Bytes read_run(std::int64_t n) {
+  Bytes b{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(n)]), 0};
+  b.size = read_raw(b.data.get(), static_cast<std::size_t>(n));
+  return b;
+}
+
 // The list block must hold its entries and lie inside the file, or a damaged
 // free_count would drive a scan over gigabytes.
 void check_list(std::int64_t list, std::int64_t lsize, std::int64_t count) {
@@ -147,31 +160,16 @@ std::int64_t scan(std::int64_t list, std::int64_t count, Visit visit) {
     return count + 1;
   }
   seek_or_fail(list);
+  std::uint8_t bytes[kScanBatch * kFreeEntrySize];
   for (std::int64_t i = 1; i <= count;) {
-    const std::vector<std::uint8_t> bytes =
-        read_bytes(std::min(kScanBatch, count - i + 1) * kFreeEntrySize);
-    if (bytes.size() < kFreeEntrySize) break;
-    for (std::size_t at = 0; at + kFreeEntrySize <= bytes.size(); at += kFreeEntrySize, ++i) {
+    const std::size_t got =
+        read_raw(bytes, static_cast<std::size_t>(std::min(kScanBatch, count - i + 1) * kFreeEntrySize));
+    if (got < kFreeEntrySize) break;
+    for (std::size_t at = 0; at + kFreeEntrySize <= got; at += kFreeEntrySize, ++i) {
       if (visit(i, FreeEntry{u32_at(&bytes[at]), u32_at(&bytes[at + 4])})) return i;
     }
   }
   return count + 1;
-}
-
-// The first of entries 1 to count whose block lies above p, or count + 1; the
-// list is in address order, so in memory a binary search finds it.
-std::int64_t first_above(std::int64_t list, std::int64_t count, std::int64_t p) {
-  if (!mirror) return scan(list, count, [p](std::int64_t, const FreeEntry& e) { return e.address > p; });
-  std::int64_t lo = 1, hi = count + 1;
-  while (lo < hi) {
-    const std::int64_t mid = lo + (hi - lo) / 2;
-    if (mirror->slots.at(static_cast<std::size_t>(mid)).address > p) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo;
 }
 
 FreeEntry read_entry(std::int64_t list, std::int64_t i) {
@@ -179,6 +177,22 @@ FreeEntry read_entry(std::int64_t list, std::int64_t i) {
   seek_or_fail(entry_address(list, i));
   const std::int64_t a = read_u32();
   return {a, read_u32()};
+}
+
+// The first of entries 1 to count whose block lies above p, or count + 1. The
+// list is in address order, so a binary search finds the slot a scan from the
+// start would stop at.
+std::int64_t first_above(std::int64_t list, std::int64_t count, std::int64_t p) {
+  std::int64_t lo = 1, hi = count + 1;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (read_entry(list, mid).address > p) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
 }
 
 void write_entry(std::int64_t list, std::int64_t i, const FreeEntry& e) {
@@ -212,9 +226,9 @@ void move_down_over(std::int64_t list, std::int64_t i, std::int64_t count) {
     return;
   }
   seek_or_fail(entry_address(list, i + 1));
-  const std::vector<std::uint8_t> later = read_bytes((count - i) * kFreeEntrySize);
+  const Bytes later = read_run((count - i) * kFreeEntrySize);
   seek_or_fail(entry_address(list, i));
-  write_raw(later);
+  write_raw(later.data.get(), later.size);
 }
 
 // Entries i to count move up one slot and entry i becomes e.
@@ -226,11 +240,11 @@ void insert_at(std::int64_t list, std::int64_t i, std::int64_t count, const Free
     return;
   }
   seek_or_fail(entry_address(list, i));
-  const std::vector<std::uint8_t> later = read_bytes((count - i + 1) * kFreeEntrySize);
+  const Bytes later = read_run((count - i + 1) * kFreeEntrySize);
   seek_or_fail(entry_address(list, i));
   write_u32(e.address);
   write_u32(e.size);
-  write_raw(later);
+  write_raw(later.data.get(), later.size);
 }
 
 // The list moves to the block at fresh: its count entries, then zeros up to

@@ -74,6 +74,7 @@ void seek_or_fail(std::int64_t position) {
 }
 
 std::vector<std::uint8_t> read_bytes(std::size_t n) { return file::read_bytes(current_file, n); }
+std::size_t read_raw(std::uint8_t* out, std::size_t n) { return file::read_bytes(current_file, out, n); }
 std::int64_t current_position() { return file::tell(current_file); }
 std::int64_t file_length() { return file::length(current_file); }
 

@@ -38,6 +38,8 @@ void seek_or_fail(std::int64_t position);
 
 // The next n bytes, fewer at the end of the file.
 std::vector<std::uint8_t> read_bytes(std::size_t n);
+// Reads up to n bytes into out; the count read, fewer at the end of the file.
+std::size_t read_raw(std::uint8_t* out, std::size_t n);
 std::int64_t current_position();
 std::int64_t file_length();
 
