@@ -1,0 +1,277 @@
+// Hostile but legal entries through the real widgets: texts of 10,000
+// characters, characters outside the Basic Multilingual Plane, names made of
+// blanks, tabs inside names and numbers. Each is stored and shown back
+// exactly, printed fitted by characters, and leaves the file intact.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "app/listing.h"
+#include "app/print_handlers.h"
+#include "app/printer_device.h"
+#include "db/value.h"
+#include "tests/app/app_driver.h"
+#include "tests/app/book_file.h"
+#include "tests/app/user_actions.h"
+#include "tests/db/file_checker.h"
+#include "tests/ui/driver.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::clickButton;
+using apptest::clickRow;
+using apptest::Entry;
+using apptest::Finish;
+using apptest::ProgramFolder;
+using apptest::rowsOf;
+using apptest::runApplication;
+using namespace quibo;
+
+constexpr int kLong = 10000;
+
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
+
+std::u32string codesOf(const std::string& utf8) { return db::Value::FromUtf8(utf8).ToCodes(); }
+
+// The entries in the engine's key order: by character codes.
+std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return codesOf(a.name) < codesOf(b.name);
+  });
+  return entries;
+}
+
+int rowOfName(const std::vector<Entry>& entries, const std::string& name) {
+  const std::vector<Entry> ordered = inKeyOrder(entries);
+  const auto at = std::find_if(ordered.begin(), ordered.end(),
+                               [&](const Entry& e) { return e.name == name; });
+  return static_cast<int>(at - ordered.begin()) + 1;
+}
+
+// The file holds exactly entries, in key order, and is intact.
+void expectBook(const ProgramFolder& folder, const std::vector<Entry>& entries) {
+  EXPECT_EQ(apptest::readPhoneBook(bookIn(folder)), inKeyOrder(entries));
+  EXPECT_EQ(db::testing::check_database_file(bookIn(folder).string()), std::vector<std::string>{});
+}
+
+// A tab typed into a field moves the focus on, and 10,000 typed characters
+// take too long under the sanitizers: the answers put the texts into the
+// fields' widgets directly, then click OK as the user does.
+void answerPromptWithTexts(const std::string& name, const std::string& number) {
+  uitest::whenModal([](QWidget* w) { return w == uitest::widgetOf(PromptWin); },
+                    [name, number](QWidget* prompt) {
+                      uitest::widget<QLineEdit>(NameField)->setText(q(name));
+                      uitest::widget<QLineEdit>(NumberField)->setText(q(number));
+                      apptest::finishPrompt(prompt, Finish::OkClick);
+                    });
+}
+
+void addWithTexts(const std::string& name, const std::string& number) {
+  answerPromptWithTexts(name, number);
+  clickButton(AddButton);
+}
+
+// What the edit prompt showed; the new number replaces the shown one.
+struct EditShown {
+  std::string name;
+  std::string number;
+};
+
+void editWithNumber(int row, const std::string& number, EditShown* shown) {
+  clickRow(row);
+  uitest::whenModal([](QWidget* w) { return w == uitest::widgetOf(PromptWin); },
+                    [number, shown](QWidget* prompt) {
+                      shown->name = uitest::widget<QLineEdit>(NameField)->text().toStdString();
+                      auto* numberField = uitest::widget<QLineEdit>(NumberField);
+                      shown->number = numberField->text().toStdString();
+                      numberField->setText(q(number));
+                      apptest::finishPrompt(prompt, Finish::OkClick);
+                    });
+  clickButton(EditButton);
+}
+
+// The bytes of one print, kept past the device's life.
+std::string printed;
+
+class RecordingPrinter final : public app::PrinterDevice {
+ public:
+  bool open() override { return true; }
+  bool close() override { return true; }
+
+ protected:
+  void put(std::string_view bytes) override { printed += bytes; }
+};
+
+std::unique_ptr<app::PrinterDevice> makeRecordingPrinter() {
+  return std::make_unique<RecordingPrinter>();
+}
+
+void printWithYes() {
+  printed.clear();
+  uitest::answerMessageBox(QMessageBox::Yes);
+  clickButton(PrintButton);
+}
+
+// One hostile entry and how its line of the listing shows it: the name cut
+// to 40 characters or filled with ".", the number cut to 16 or filled with
+// blanks, counted in characters, not bytes.
+struct HostileCase {
+  const char* what;
+  std::string name;
+  std::string number;
+  std::string printedName;
+  std::string printedNumber;
+};
+
+const std::vector<HostileCase>& hostileCases() {
+  static const std::vector<HostileCase> cases = {
+      {"10,000 ASCII characters", repeat("N", kLong), repeat("5", kLong), repeat("N", 40),
+       repeat("5", 16)},
+      {"10,000 characters beyond ASCII", repeat("Zoë中", kLong / 4), repeat("☎٣", kLong / 2),
+       repeat("Zoë中", 10), repeat("☎٣", 8)},
+      {"10,000 characters outside the BMP", repeat("𐍈", kLong), repeat("😀", kLong),
+       repeat("𐍈", 40), repeat("😀", 16)},
+      {"characters outside the BMP", "😀 Grin 𐍈", "𐍈 0101 😀", "😀 Grin 𐍈" + dots(32),
+       "𐍈 0101 😀" + blanks(8)},
+      {"one blank", " ", "1", " " + dots(39), "1" + blanks(15)},
+      {"several blanks", "     ", "2", "     " + dots(35), "2" + blanks(15)},
+      {"leading and trailing blanks", "  Ann  ", "  3  ", "  Ann  " + dots(33),
+       "  3  " + blanks(11)},
+      {"a tab in the number", "Tab Number", "12\t34", "Tab Number" + dots(30),
+       "12\t34" + blanks(11)},
+      {"a tab in the name", "Tab\tName", "\t", "Tab\tName" + dots(32), "\t" + blanks(15)},
+  };
+  return cases;
+}
+
+std::vector<Entry> entriesOf(const std::vector<HostileCase>& cases) {
+  std::vector<Entry> entries;
+  for (const HostileCase& c : cases) entries.push_back({c.name, c.number});
+  return entries;
+}
+
+// "%5d" of a record position below 100,000.
+std::string positionColumn(int position) {
+  const std::string digits = std::to_string(position);
+  return blanks(5 - static_cast<int>(digits.size())) + digits;
+}
+
+// The device's bytes for the listing, from the expected fitted texts of the
+// cases in key order.
+std::string expectedListing(std::vector<HostileCase> cases) {
+  std::sort(cases.begin(), cases.end(), [](const HostileCase& a, const HostileCase& b) {
+    return codesOf(a.name) < codesOf(b.name);
+  });
+  std::string listing = "\r\n\t ID #  Name" + blanks(40) + "Number\r\n";
+  int position = 0;
+  for (const HostileCase& c : cases) {
+    listing += "\t" + positionColumn(++position) + "  " + c.printedName + "\t" + c.printedNumber +
+               "\r\n";
+  }
+  return listing + "\f";
+}
+
+// The same listing as the program's own line builder makes it.
+std::string listingOfPrintLines(const std::vector<Entry>& entries) {
+  std::string listing = app::ToTextMode("\n" + app::PrintHeader());
+  int position = 0;
+  for (const Entry& e : inKeyOrder(entries)) {
+    listing += app::ToTextMode(app::PrintLine(++position, db::Value::FromUtf8(e.name),
+                                              db::Value::FromUtf8(e.number)));
+  }
+  return listing + "\f";
+}
+
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override { MakePrinter = makeRecordingPrinter; }
+  void TearDown() override { MakePrinter = MakeCupsPrinter; }
+
+  ProgramFolder folder_;
+};
+
+TEST_F(BadInput, HostileEntriesAreStoredShownPrintedAndReopenedExactly) {
+  std::vector<HostileCase> cases = hostileCases();
+  std::vector<Entry> stored;
+  std::vector<std::string> shown;
+  runApplication(folder_, [&] {
+    for (const HostileCase& c : cases) {
+      addWithTexts(c.name, c.number);
+      stored.push_back({c.name, c.number});
+      EXPECT_EQ(apptest::listRows(), rowsOf(inKeyOrder(stored))) << c.what;
+      EXPECT_EQ(ui::getIndex(PhoneList), rowOfName(stored, c.name)) << c.what << ": selected";
+    }
+
+    // Edit: the long ASCII entry's number becomes 10,000 tabs and characters
+    // outside the BMP; the prompt shows the long texts whole.
+    HostileCase& edited = cases[0];
+    const int row = rowOfName(stored, edited.name);
+    EditShown editShown;
+    const std::string newNumber = repeat("\t𐍈", kLong / 2);
+    editWithNumber(row, newNumber, &editShown);
+    EXPECT_EQ(editShown.name, edited.name);
+    EXPECT_EQ(editShown.number, edited.number);
+    edited.number = newNumber;
+    edited.printedNumber = repeat("\t𐍈", 8);
+    stored = entriesOf(cases);
+    EXPECT_EQ(apptest::listRows(), rowsOf(inKeyOrder(stored))) << "after the edit";
+    EXPECT_EQ(ui::getIndex(PhoneList), row) << "the edited row stays selected";
+
+    printWithYes();
+    EXPECT_EQ(printed, expectedListing(cases));
+    EXPECT_EQ(printed, listingOfPrintLines(stored));
+
+    // Delete: the name of several blanks.
+    const auto blanksCase = std::find_if(cases.begin(), cases.end(),
+                                         [](const HostileCase& c) { return c.name == "     "; });
+    clickRow(rowOfName(stored, blanksCase->name));
+    clickButton(DeleteButton);
+    cases.erase(blanksCase);
+    stored = entriesOf(cases);
+    shown = apptest::listRows();
+    EXPECT_EQ(shown, rowsOf(inKeyOrder(stored))) << "after the delete";
+  });
+  expectBook(folder_, stored);
+  runApplication(folder_, [&] { EXPECT_EQ(apptest::listRows(), shown) << "reopened"; });
+}
+
+TEST_F(BadInput, AHostileNameStoredAlreadyIsRefusedWithItsExactText) {
+  const std::vector<Entry> book = {
+      {" ", "1"}, {"  Ann  ", "2"}, {"Tab\tName", "3"}, {repeat("𐍈", kLong), "4"}};
+  apptest::writePhoneBook(bookIn(folder_), book);
+  runApplication(folder_, [&] {
+    for (const Entry& e : book) {
+      uitest::SeenBox seen;
+      uitest::answerMessageBox(QMessageBox::Ok, &seen);
+      addWithTexts(e.name, "new");
+      EXPECT_EQ(seen.text.toStdString(), "\"" + e.name + "\" already exists")
+          << e.name.substr(0, 20);
+      EXPECT_EQ(seen.title, "Error");
+    }
+    EXPECT_EQ(apptest::listRows(), rowsOf(inKeyOrder(book)));
+  });
+  expectBook(folder_, book);
+}
+
+}  // namespace
