@@ -21,8 +21,6 @@ void init_engine_state() {
   fatal_handler = default_fatal;
 }
 
-int read_u8() { return file::read_byte(current_file); }
-
 std::uint32_t read_u32() {
   std::uint32_t v = 0;
   if (file::handle(current_file).read_u32_in_page(v)) return v;

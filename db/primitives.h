@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/file_layer.h"
 #include "db/record_pointers.h"
 #include "db/value.h"
 
@@ -27,7 +28,8 @@ extern FatalHandler fatal_handler;
 void init_engine_state();
 
 // Primitives on current_file, each starting at its current position.
-int read_u8();
+// Inline: values are decoded a byte at a time.
+inline int read_u8() { return file::read_byte(current_file); }
 std::uint32_t read_u32();
 Value read_zstring();
 void write_u8(std::int64_t x);
