@@ -188,6 +188,14 @@ bool BufferedFile::commit() {
     const std::int64_t first = dirty_[i];
     const std::int64_t base = first * kPageSize;
     const std::int64_t end = std::min(length_, (dirty_[j - 1] + 1) * kPageSize);
+    if (j == i + 1) {
+      // A page alone goes out from the cache itself.
+      Page* p = pages_[first].get();
+      p->dirty = false;
+      if (ok && !file_->WriteAt(base, p->data, static_cast<std::size_t>(end - base))) ok = false;
+      i = j;
+      continue;
+    }
     run.resize(static_cast<std::size_t>(end - base));
     for (std::int64_t number = first; number <= dirty_[j - 1] && ok; ++number) {
       const std::int64_t offset = (number - first) * kPageSize;

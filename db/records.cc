@@ -149,8 +149,9 @@ KeySearchResult search_key(const Value& key) {
   // 2. Each probe reads its key from the file.
   while (lo <= hi) {
     mid = (lo + hi) / 2;
-    const Value stored = load_key_at(record_pointers.at(static_cast<std::size_t>(mid)));
-    c = compare(key, stored);
+    seek_or_fail(static_cast<std::int64_t>(record_pointers.at(static_cast<std::size_t>(mid))) +
+                 kDataPointerBytes);
+    c = compare_with_stored(key, 0);
     if (c < 0) {
       hi = mid - 1;
     } else if (c > 0) {

@@ -99,13 +99,12 @@ std::vector<std::uint8_t> encode_value(const Value& x) {
   return out;
 }
 
-Value decode_value(int tag) {
-  if (tag == 0) {
-    const int b = read_u8();
-    if (b <= 248) return Value(b - SMALL_INT_OFFSET);
-    tag = b;
-  }
-  std::int64_t n = 0;
+namespace {
+
+bool is_sequence_tag(int tag) { return tag == TAG_SEQ8 || tag == TAG_SEQ32; }
+
+// The number that a tag from 249 to 253 starts; its bytes follow.
+Value decode_number(int tag) {
   switch (tag) {
     case TAG_INT16: {
       const int b0 = read_u8();
@@ -126,20 +125,34 @@ Value decode_value(int tag) {
       std::memcpy(&f, &bits, sizeof f);
       return Value(static_cast<double>(f));
     }
-    case TAG_FLOAT64: {
+    default: {  // TAG_FLOAT64
       const std::uint64_t bits = read_le(8);
       double d;
       std::memcpy(&d, &bits, sizeof d);
       return Value(d);
     }
-    case TAG_SEQ8:
-      n = read_u8();
-      break;
-    default:  // TAG_SEQ32
-      n = read_u32();
-      break;
   }
+}
+
+// The element count that a sequence tag starts.
+std::int64_t read_sequence_count(int tag) {
+  // -1 from read_u8 at the end of the file must stay -1.
+  const std::int64_t n = tag == TAG_SEQ8 ? static_cast<std::int64_t>(read_u8())
+                                         : static_cast<std::int64_t>(read_u32());
   check_sequence_count(n);
+  return n;
+}
+
+}  // namespace
+
+Value decode_value(int tag) {
+  if (tag == 0) {
+    const int b = read_u8();
+    if (b <= 248) return Value(b - SMALL_INT_OFFSET);
+    tag = b;
+  }
+  if (!is_sequence_tag(tag)) return decode_number(tag);
+  const std::int64_t n = read_sequence_count(tag);
   // Room grows with the elements actually decoded, so that nested damaged
   // counts cannot claim memory for bytes they never read.
   Value::Sequence elements;
@@ -149,6 +162,26 @@ Value decode_value(int tag) {
     elements.push_back(b <= 248 ? Value(b - SMALL_INT_OFFSET) : decode_value(b));
   }
   return Value(std::move(elements));
+}
+
+int compare_with_stored(const Value& x, int tag) {
+  if (tag == 0) {
+    const int b = read_u8();
+    if (b <= 248) return compare(x, Value(b - SMALL_INT_OFFSET));
+    tag = b;
+  }
+  if (!is_sequence_tag(tag)) return compare(x, decode_number(tag));
+  const std::int64_t n = read_sequence_count(tag);
+  if (x.is_number()) return -1;  // numbers come before sequences
+  const Value::Sequence& elements = x.elements();
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (static_cast<std::size_t>(i) == elements.size()) return -1;  // x is a proper prefix
+    const int b = read_u8();
+    const int c = b <= 248 ? compare(elements[i], Value(b - SMALL_INT_OFFSET))
+                           : compare_with_stored(elements[i], b);
+    if (c != 0) return c;
+  }
+  return elements.size() > static_cast<std::size_t>(n) ? 1 : 0;
 }
 
 }  // namespace db

@@ -30,5 +30,9 @@ void encode_value_into(const Value& x, std::vector<std::uint8_t>& out);
 // Reads one value from the current database file. tag is 0, or a first byte
 // from 249 to 255 that the caller has read already.
 Value decode_value(int tag);
+// compare(x, decode_value(tag)), but without building the stored value: it
+// reads only as far as the first difference, and the file position is left
+// undefined.
+int compare_with_stored(const Value& x, int tag);
 
 }  // namespace db
