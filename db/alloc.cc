@@ -149,13 +149,13 @@ std::int64_t read_list_size(std::int64_t list) {
   return read_u32();
 }
 
-// Calls visit(i, entry) for entries 1 to count in order until it returns true;
-// the slot it stopped at, or count + 1.
-template <typename Visit>
-std::int64_t scan(std::int64_t list, std::int64_t count, Visit visit) {
+// The first of entries 1 to count with at least need bytes, read in order from
+// the start of the list, or count + 1. This scan is the cost of first fit, so
+// its inner loop looks at sizes alone.
+std::int64_t first_fit(std::int64_t list, std::int64_t count, std::int64_t need) {
   if (mirror) {
     for (std::int64_t i = 1; i <= count; ++i) {
-      if (visit(i, mirror->slots.at(static_cast<std::size_t>(i)))) return i;
+      if (mirror->slots.at(static_cast<std::size_t>(i)).size >= need) return i;
     }
     return count + 1;
   }
@@ -164,10 +164,12 @@ std::int64_t scan(std::int64_t list, std::int64_t count, Visit visit) {
   for (std::int64_t i = 1; i <= count;) {
     const std::size_t got =
         read_raw(bytes, static_cast<std::size_t>(std::min(kScanBatch, count - i + 1) * kFreeEntrySize));
-    if (got < kFreeEntrySize) break;
-    for (std::size_t at = 0; at + kFreeEntrySize <= got; at += kFreeEntrySize, ++i) {
-      if (visit(i, FreeEntry{u32_at(&bytes[at]), u32_at(&bytes[at + 4])})) return i;
+    const std::size_t entries = got / kFreeEntrySize;
+    if (entries == 0) break;
+    for (std::size_t k = 0; k < entries; ++k) {
+      if (u32_at(&bytes[k * kFreeEntrySize + 4]) >= need) return i + static_cast<std::int64_t>(k);
     }
+    i += static_cast<std::int64_t>(entries);
   }
   return count + 1;
 }
@@ -272,13 +274,9 @@ std::uint32_t alloc_block(std::uint32_t n) {
     const std::int64_t list = read_list_pointer();
     require_inside_file(list + count * kFreeEntrySize, "free_count");
     // 3. First fit.
-    FreeEntry fit;
-    const std::int64_t i = scan(list, count, [&](std::int64_t, const FreeEntry& e) {
-      fit = e;
-      return e.size >= need;
-    });
+    const std::int64_t i = first_fit(list, count, need);
     if (i <= count) {
-      const auto [a, s] = fit;
+      const auto [a, s] = read_entry(list, i);
       if (s < need + kMinSplitRest) {
         // Whole: the later entries move down one slot over entry i.
         move_down_over(list, i, count);
