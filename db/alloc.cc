@@ -23,6 +23,17 @@ struct FreeEntry {
   std::int64_t size = 0;
 };
 
+// A slot of the list as the file holds it: two unsigned 32-bit numbers.
+struct FreeSlot {
+  std::uint32_t address = 0;
+  std::uint32_t size = 0;
+
+  FreeSlot() = default;
+  explicit FreeSlot(const FreeEntry& e)
+      : address(static_cast<std::uint32_t>(e.address)), size(static_cast<std::uint32_t>(e.size)) {}
+  FreeEntry entry() const { return {address, size}; }
+};
+
 // The free list of a ReleaseRun: every slot of the list block's room, the
 // stale ones past free_count included, since they reach the file too.
 struct FreeListMirror {
@@ -30,7 +41,8 @@ struct FreeListMirror {
   std::int64_t lsize = 0;  // the list block's size_prefix
   std::int64_t count = 0;  // free_count
   bool count_changed = false;
-  ChunkedList<FreeEntry> slots;
+  // Small chunks: a release moves the rest of its chunk, and lists are long.
+  ChunkedList<FreeSlot, 256> slots;
   // The slots changed since the copy was made.
   std::int64_t lo = std::numeric_limits<std::int64_t>::max();
   std::int64_t hi = 0;
@@ -92,7 +104,7 @@ void load(FreeListMirror& m) {
   const std::vector<std::uint8_t> bytes = read_bytes(room * kFreeEntrySize);
   m.slots.clear();
   for (std::size_t at = 0; at + kFreeEntrySize <= bytes.size(); at += kFreeEntrySize) {
-    m.slots.append({u32_at(&bytes[at]), u32_at(&bytes[at + 4])});
+    m.slots.append(FreeSlot(FreeEntry{u32_at(&bytes[at]), u32_at(&bytes[at + 4])}));
   }
   m.count_changed = false;
   m.lo = std::numeric_limits<std::int64_t>::max();
@@ -104,7 +116,7 @@ void write_back(FreeListMirror& m) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>((m.hi - m.lo + 1) * kFreeEntrySize));
     for (std::int64_t k = m.lo; k <= m.hi; ++k) {
-      const FreeEntry e = m.slots.at(static_cast<std::size_t>(k));
+      const FreeEntry e = m.slots.at(static_cast<std::size_t>(k)).entry();
       for (const std::int64_t v : {e.address, e.size}) {
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
       }
@@ -175,7 +187,7 @@ std::int64_t first_fit(std::int64_t list, std::int64_t count, std::int64_t need)
 }
 
 FreeEntry read_entry(std::int64_t list, std::int64_t i) {
-  if (mirror) return mirror->slots.at(static_cast<std::size_t>(i));
+  if (mirror) return mirror->slots.at(static_cast<std::size_t>(i)).entry();
   seek_or_fail(entry_address(list, i));
   const std::int64_t a = read_u32();
   return {a, read_u32()};
@@ -199,7 +211,7 @@ std::int64_t first_above(std::int64_t list, std::int64_t count, std::int64_t p) 
 
 void write_entry(std::int64_t list, std::int64_t i, const FreeEntry& e) {
   if (mirror) {
-    mirror->slots.set(static_cast<std::size_t>(i), e);
+    mirror->slots.set(static_cast<std::size_t>(i), FreeSlot(e));
     mirror->touch(i, i);
     return;
   }
@@ -221,7 +233,7 @@ void write_entry_size(std::int64_t list, std::int64_t i, std::int64_t size) {
 // its bytes.
 void move_down_over(std::int64_t list, std::int64_t i, std::int64_t count) {
   if (mirror) {
-    const FreeEntry last = mirror->slots.at(static_cast<std::size_t>(count));
+    const FreeSlot last = mirror->slots.at(static_cast<std::size_t>(count));
     mirror->slots.erase(static_cast<std::size_t>(i));
     mirror->slots.insert(static_cast<std::size_t>(count), last);
     mirror->touch(i, count);
@@ -236,7 +248,7 @@ void move_down_over(std::int64_t list, std::int64_t i, std::int64_t count) {
 // Entries i to count move up one slot and entry i becomes e.
 void insert_at(std::int64_t list, std::int64_t i, std::int64_t count, const FreeEntry& e) {
   if (mirror) {
-    mirror->slots.insert(static_cast<std::size_t>(i), e);
+    mirror->slots.insert(static_cast<std::size_t>(i), FreeSlot(e));
     mirror->slots.erase(static_cast<std::size_t>(count + 2));  // the slot it pushed past the room
     mirror->touch(i, count + 1);
     return;

@@ -13,11 +13,11 @@
 
 namespace db {
 
-template <typename T>
+template <typename T, std::size_t MaxChunk = 2048>
 class ChunkedList {
  public:
   // A full chunk splits in two halves; an emptied chunk disappears.
-  static constexpr std::size_t kMaxChunk = 2048;
+  static constexpr std::size_t kMaxChunk = MaxChunk;
   // A chunk this small joins a neighbour when both fit in one, so that
   // deletions cannot leave many nearly empty chunks behind.
   static constexpr std::size_t kMinChunk = kMaxChunk / 4;
