@@ -20,7 +20,7 @@ inline constexpr int kNoFile = -1;
 inline constexpr std::int64_t kMaxPosition = 2147483647;
 inline constexpr std::int64_t kPageSize = 4096;
 // Clean pages beyond this many are dropped, oldest first.
-inline constexpr std::size_t kMaxResidentPages = 8192;
+inline constexpr std::size_t kMaxResidentPages = 16384;  // 64 MiB: a book of a million entries
 // Dirty pages within this many of each other are written out by one call.
 inline constexpr std::int64_t kMaxBurstPages = 16;
 
