@@ -1,8 +1,12 @@
 // quibo_bench: our engine against SQLite on the phone book's own work.
-//   quibo_bench                 the full run: N = 1,000 to 1,000,000
-//   quibo_bench --quick         N = 1,000 only, few runs: keeps the benchmark working
-//   --sizes 1000,10000 --reps 5 --dir FOLDER    choose sizes, runs and work folder
-//   --app PATH                  also time the program's start-up (PATH: a built quibo)
+//   quibo_bench                 the full run: N = 1,000 to 1,000,000, then the
+//                               program's start-up with 100,000 entries
+//   quibo_bench --quick         N = 1,000 only, few runs, a small start-up book:
+//                               keeps the benchmark working
+//   --sizes 1000,10000 --reps 5 --dir FOLDER    choose sizes, runs (start-up's too)
+//                               and work folder
+//   --no-startup                leave out the program's start-up
+//   --startup-only              time the program's start-up alone
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -21,11 +25,17 @@ namespace {
 constexpr int kQuickReps = 3;
 constexpr int kStartupReps = 5;
 constexpr std::size_t kQuickSize = 1000;
+constexpr std::size_t kQuickStartupEntries = 1000;
+// Built beside this benchmark; its path is fixed when this is compiled.
+constexpr const char* kStartupProbe = QUIBO_STARTUP_PROBE;
 const std::vector<std::size_t> kFullSizes = {1000, 10000, 100000, 1000000};
 
 struct Flags {
   bench::Options options;
-  std::string app;
+  bool engines = true;
+  bool startup = true;
+  int startup_reps = kStartupReps;
+  std::size_t startup_entries = bench::kStartupEntries;
 };
 
 std::vector<std::size_t> parse_sizes(const std::string& list) {
@@ -45,14 +55,19 @@ Flags parse(int argc, char** argv) {
     if (arg == "--quick") {
       flags.options.sizes = {kQuickSize};
       flags.options.reps = kQuickReps;
+      flags.startup_reps = kQuickReps;
+      flags.startup_entries = kQuickStartupEntries;
     } else if (arg == "--sizes" && has_value) {
       flags.options.sizes = parse_sizes(argv[++i]);
     } else if (arg == "--reps" && has_value) {
       flags.options.reps = std::stoi(argv[++i]);
+      flags.startup_reps = flags.options.reps;
     } else if (arg == "--dir" && has_value) {
       flags.options.dir = argv[++i];
-    } else if (arg == "--app" && has_value) {
-      flags.app = argv[++i];
+    } else if (arg == "--no-startup") {
+      flags.startup = false;
+    } else if (arg == "--startup-only") {
+      flags.engines = false;
     } else {
       throw std::invalid_argument("unknown argument: " + arg);
     }
@@ -65,6 +80,14 @@ std::string default_dir() {
       .string();
 }
 
+void run_engines(const bench::Options& options) {
+  auto ours = bench::make_quibo_peer();
+  auto theirs = bench::make_sqlite_peer();
+  const auto results = bench::run_all(options, {ours.get(), theirs.get()});
+  bench::print_table(std::cout, results, {ours->name(), theirs->name()});
+  bench::print_goals(std::cout, results);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,13 +97,10 @@ int main(int argc, char** argv) {
     if (own_dir) flags.options.dir = default_dir();
     std::filesystem::create_directories(flags.options.dir);
 
-    auto ours = bench::make_quibo_peer();
-    auto theirs = bench::make_sqlite_peer();
-    const auto results = bench::run_all(flags.options, {ours.get(), theirs.get()});
-    bench::print_table(std::cout, results, {ours->name(), theirs->name()});
-    bench::print_goals(std::cout, results);
-    if (!flags.app.empty()) {
-      bench::measure_startup(std::cout, flags.app, flags.options.dir, kStartupReps);
+    if (flags.engines) run_engines(flags.options);
+    if (flags.startup) {
+      bench::measure_startup(std::cout, kStartupProbe, flags.options.dir, flags.startup_entries,
+                             flags.startup_reps);
     }
     if (own_dir) std::filesystem::remove_all(flags.options.dir);
   } catch (const std::exception& e) {

@@ -1,12 +1,13 @@
-// Start-up timing of the program: it is copied into a folder beside a full
-// quibo.vmb, where it looks for its phone book, and run to its first shown
-// main window.
+// Start-up timing of the program: the probe, which starts up as the program
+// does and ends once the main window is shown, is copied into a folder beside
+// a full quibo.vmb, where it looks for its phone book, and run there.
 #include "bench/startup.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -18,59 +19,118 @@
 namespace bench {
 namespace {
 
-constexpr std::size_t kEntries = 100000;
 constexpr std::uint64_t kSeed = 77;
 constexpr const char* kBookName = "quibo.vmb";
+constexpr const char* kProbeName = "quibo_startup_probe";
+constexpr double kMaxOverLoad = 2.0;
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds from fork to exit; throws when the program failed.
-double run_program(const std::string& program) {
+struct ProbeRun {
+  double seconds = 0;     // fork to exit
+  double inside_ms = 0;   // set-up to the shown window, as the probe saw it
+};
+
+[[noreturn]] void exec_probe(const std::string& probe, std::size_t entries, int out_fd) {
+  dup2(out_fd, STDOUT_FILENO);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::string count = std::to_string(entries);
+  execl(probe.c_str(), probe.c_str(), count.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+// Throws when the probe failed or printed no time.
+ProbeRun run_probe(const std::string& probe, std::size_t entries) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("no pipe for the probe");
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv(kQuitWhenShown, "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    close(fds[0]);
+    exec_probe(probe, entries, fds[1]);
   }
+  close(fds[1]);
+  const std::string printed = read_all(fds[0]);
+  close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the program did not end cleanly: " + program);
+  ProbeRun run;
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("the start-up probe did not end cleanly: " + probe);
   }
+  char* end = nullptr;
+  run.inside_ms = std::strtod(printed.c_str(), &end);
+  if (end == printed.c_str()) throw std::runtime_error("the start-up probe printed no time");
+  return run;
+}
+
+void make_book(const std::string& path, std::size_t entries) {
+  const PhoneBook book = make_phone_book(entries, kSeed);
+  auto ours = make_quibo_peer();
+  ours->create(path);
+  ours->add(book);
+  ours->close();
+}
+
+double time_load(const std::string& path) {
+  auto ours = make_quibo_peer();
+  const auto start = Clock::now();
+  ours->load(path);
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  ours->close();
   return s;
+}
+
+int check(std::ostream& out, const char* what, double value) {
+  const bool ok = value <= kMaxOverLoad;
+  char line[128];
+  std::snprintf(line, sizeof line, "%s %s / engine load: %.2f (at most %.2f)\n",
+                ok ? "  met    " : "  NOT MET", what, value, kMaxOverLoad);
+  out << line;
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
-void measure_startup(std::ostream& out, const std::string& program, const std::string& dir,
-                     int reps) {
+int measure_startup(std::ostream& out, const std::string& probe, const std::string& dir,
+                    std::size_t entries, int reps) {
   const std::string folder = dir + "/startup";
   std::filesystem::create_directories(folder);
-  const std::string copy = folder + "/quibo";
-  std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+  const std::string copy = folder + "/" + kProbeName;
+  std::filesystem::copy_file(probe, copy, std::filesystem::copy_options::overwrite_existing);
   const std::string book_path = folder + "/" + kBookName;
+  make_book(book_path, entries);
 
-  const PhoneBook book = make_phone_book(kEntries, kSeed);
-  auto ours = make_quibo_peer();
-  ours->create(book_path);
-  ours->add(book);
-  ours->close();
-
-  std::vector<double> program_runs;
-  std::vector<double> loads;
+  std::vector<double> program_s;
+  std::vector<double> inside_ms;
+  std::vector<double> load_s;
   for (int rep = 0; rep < reps; ++rep) {
-    program_runs.push_back(run_program(copy));
-    const auto start = Clock::now();
-    ours->load(book_path);
-    loads.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    ours->close();
+    const ProbeRun run = run_probe(copy, entries);
+    program_s.push_back(run.seconds);
+    inside_ms.push_back(run.inside_ms);
+    load_s.push_back(time_load(book_path));
   }
-  out << "\nStart-up with " << kEntries << " entries (median of " << reps << "): program "
-      << median(program_runs) * 1e3 << " ms, engine load alone " << median(loads) * 1e3
-      << " ms, ratio " << median(program_runs) / median(loads) << "\n";
+  const double program = median(program_s) * 1e3;
+  const double inside = median(inside_ms);
+  const double load = median(load_s) * 1e3;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "\nStart-up with %zu entries (median of %d)\n"
+                "  program, start to exit:       %10.1f ms\n"
+                "  set-up to main window shown:  %10.1f ms\n"
+                "  engine load alone:            %10.1f ms\n",
+                entries, reps, program, inside, load);
+  out << line;
+  return check(out, "program", program / load) + check(out, "set-up to window", inside / load);
 }
 
 }  // namespace bench

@@ -2,17 +2,19 @@
 // book of many entries, against the engine's load of the same file.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 
 namespace bench {
 
-// The environment variable that asks the program to quit as soon as its main
-// window is shown, so that its run time is its start-up time.
-inline constexpr const char* kQuitWhenShown = "QUIBO_QUIT_WHEN_SHOWN";
+// The book of the full run; a quick run uses a small one.
+inline constexpr std::size_t kStartupEntries = 100000;
 
-// Runs program (a built quibo) reps times under the offscreen platform.
-void measure_startup(std::ostream& out, const std::string& program, const std::string& dir,
-                     int reps);
+// Runs probe (a built quibo_startup_probe) reps times under the offscreen
+// platform beside a book of the given entries, and prints the medians.
+// Returns the number of goals not met.
+int measure_startup(std::ostream& out, const std::string& probe, const std::string& dir,
+                    std::size_t entries, int reps);
 
 }  // namespace bench
