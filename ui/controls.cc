@@ -133,14 +133,11 @@ int getCount(ControlId id) {
 }
 
 void setProgressRange(ControlId id, int low, int high) {
-  if (auto* bar = widgetAs<ProgressBar>(id)) bar->setRange(low, std::max(low, high));
+  if (auto* bar = widgetAs<ProgressBar>(id)) bar->setRange(low, high);
 }
 
 void setProgressPosition(ControlId id, int position) {
-  // Qt ignores a value outside the range; the bar shows the nearest end instead.
-  if (auto* bar = widgetAs<ProgressBar>(id)) {
-    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
-  }
+  if (auto* bar = widgetAs<ProgressBar>(id)) bar->setValue(position);
 }
 
 }  // namespace ui

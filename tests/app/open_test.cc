@@ -9,7 +9,7 @@
 
 #include <QEvent>
 #include <QListWidget>
-#include <QProgressBar>
+#include "ui/progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(Open, FirstRunCreatesTheFileWithOneEmptyTable) {
   runApplication(folder, [&] {
     ran = true;
     EXPECT_EQ(ui::getCount(PhoneList), 0);
-    auto* bar = uitest::widget<QProgressBar>(ProgressBar);
+    auto* bar = uitest::widget<ui::ProgressBar>(ProgressBar);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->minimum(), 1);
   });
@@ -72,7 +72,7 @@ TEST(Open, SecondRunShowsWhatTheFirstStoredInKeyOrder) {
   runApplication(folder, [&] {
     EXPECT_EQ(apptest::listRows(), expected);
     EXPECT_EQ(ui::getIndex(PhoneList), 0) << "loading selects nothing";
-    auto* bar = uitest::widget<QProgressBar>(ProgressBar);
+    auto* bar = uitest::widget<ui::ProgressBar>(ProgressBar);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->minimum(), 1);
     EXPECT_EQ(bar->maximum(), 3);

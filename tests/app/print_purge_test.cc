@@ -2,7 +2,7 @@
 // exact bytes that reach the printer, the progress bar while they go, the
 // printer's failures, and what a purge leaves in the list and the file.
 #include <QEvent>
-#include <QProgressBar>
+#include "ui/progress_bar.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ std::string fileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-QProgressBar* progressBar() { return uitest::widget<QProgressBar>(ProgressBar); }
+ui::ProgressBar* progressBar() { return uitest::widget<ui::ProgressBar>(ProgressBar); }
 
 // What one print did to the device, and the bar's state as each piece came.
 struct Recorded {
@@ -81,7 +81,7 @@ class RecordingPrinter final : public app::PrinterDevice {
  protected:
   void put(std::string_view bytes) override {
     recorded.bytes += bytes;
-    QProgressBar* bar = progressBar();
+    ui::ProgressBar* bar = progressBar();
     recorded.barAtEachWrite.push_back({bar->isVisible(), bar->minimum(), bar->maximum(), bar->value()});
   }
 };

@@ -53,7 +53,7 @@ QWidget* widgetOf(ui::ControlId id);
 
 template <typename T>
 T* widget(ui::ControlId id) {
-  return qobject_cast<T*>(widgetOf(id));
+  return dynamic_cast<T*>(widgetOf(id));
 }
 
 }  // namespace uitest

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
+#include "ui/progress_bar.h"
 #include <QPushButton>
 #include <QTest>
 
@@ -419,7 +419,7 @@ TEST_F(Widgets, RectanglesPointerAndMinimise) {
 TEST_F(Widgets, ProgressBarRangeAndPosition) {
   ControlId win = makeWindow(320, 100);
   ControlId bar = ui::create(ui::KIND_PROGRESS_BAR, text(""), win, 10, 10, 300, 20, 0);
-  auto* qbar = widget<QProgressBar>(bar);
+  auto* qbar = widget<ui::ProgressBar>(bar);
   ui::setProgressRange(bar, 1, 50);
   ui::setProgressPosition(bar, 20);
   EXPECT_EQ(qbar->value(), 20);
@@ -428,6 +428,12 @@ TEST_F(Widgets, ProgressBarRangeAndPosition) {
   ui::setProgressRange(bar, 1, 0);
   ui::setProgressPosition(bar, 0);
   EXPECT_EQ(qbar->value(), 1);
+  // The bar draws what it holds.
+  ui::setProgressRange(bar, 1, 50);
+  ui::setProgressPosition(bar, 1);
+  const QImage empty = qbar->grab().toImage();
+  ui::setProgressPosition(bar, 50);
+  EXPECT_NE(qbar->grab().toImage(), empty) << "a full bar is drawn filled";
   ui::showControl(bar, false);
   EXPECT_TRUE(qbar->isHidden());
   ui::testing::releaseAll();
