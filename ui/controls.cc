@@ -26,6 +26,13 @@ T* widgetAs(ControlId id) {
   return dynamic_cast<T*>(widget(id));
 }
 
+// A list with every row appended so far in place.
+ListBox* listOf(ControlId id) {
+  auto* list = widgetAs<ListBox>(id);
+  if (list) list->placeAppended();
+  return list;
+}
+
 }  // namespace
 
 void showControl(ControlId id, bool visible) {
@@ -76,18 +83,18 @@ void setText(ControlId id, const db::Value& value) {
 }
 
 void setListTabStops(ControlId id, const std::vector<int>& dialogUnits) {
-  if (auto* list = widgetAs<ListBox>(id)) list->setTabStops(dialogUnits);
+  if (auto* list = listOf(id)) list->setTabStops(dialogUnits);
 }
 
 int appendListItem(ControlId id, const db::Value& text) {
   auto* list = widgetAs<ListBox>(id);
   if (!list) return 0;
-  list->addItem(toQString(text));
-  return list->count();
+  list->appendLater(toQString(text));
+  return list->rowCount();
 }
 
 int insertListItem(ControlId id, const db::Value& text, int row) {
-  auto* list = widgetAs<ListBox>(id);
+  auto* list = listOf(id);
   if (!list) return 0;
   // A row past the end, or none, appends.
   if (row < 1 || row > list->count()) row = list->count() + 1;
@@ -96,7 +103,7 @@ int insertListItem(ControlId id, const db::Value& text, int row) {
 }
 
 int deleteListItem(ControlId id, int row) {
-  auto* list = widgetAs<ListBox>(id);
+  auto* list = listOf(id);
   if (!list || row < 1 || row > list->count()) return -1;
   bool wasSelected = getIndex(id) == row;
   delete list->takeItem(row - 1);
@@ -105,18 +112,18 @@ int deleteListItem(ControlId id, int row) {
 }
 
 void clearListItems(ControlId id) {
-  if (auto* list = widgetAs<ListBox>(id)) list->clear();
+  if (auto* list = listOf(id)) list->clear();
 }
 
 int getIndex(ControlId id) {
-  auto* list = widgetAs<ListBox>(id);
+  auto* list = listOf(id);
   if (!list) return 0;
   const QModelIndexList selected = list->selectionModel()->selectedIndexes();
   return selected.isEmpty() ? 0 : selected.first().row() + 1;
 }
 
 void setIndex(ControlId id, int row) {
-  auto* list = widgetAs<ListBox>(id);
+  auto* list = listOf(id);
   if (!list) return;
   if (row < 1 || row > list->count()) {
     list->clearSelection();
@@ -128,7 +135,7 @@ void setIndex(ControlId id, int row) {
 }
 
 int getCount(ControlId id) {
-  auto* list = widgetAs<ListBox>(id);
+  auto* list = listOf(id);
   return list ? list->count() : 0;
 }
 

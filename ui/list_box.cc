@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStringList>
+#include <QTimer>
 
 #include "ui/dialog_units.h"
 
@@ -76,7 +77,20 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent), delegate_(new TabStopDe
   setItemDelegate(delegate_);
 }
 
+void ListBox::appendLater(const QString& text) {
+  if (appended_.isEmpty()) QTimer::singleShot(0, this, &ListBox::placeAppended);
+  appended_.append(text);
+}
+
+void ListBox::placeAppended() {
+  if (appended_.isEmpty()) return;
+  const QStringList rows = std::move(appended_);
+  appended_.clear();
+  addItems(rows);
+}
+
 bool ListBox::event(QEvent* event) {
+  placeAppended();
   // Presses on the border (outside the rows' viewport) stay with the list too.
   switch (event->type()) {
     case QEvent::MouseButtonPress:

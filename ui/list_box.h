@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <vector>
 
@@ -26,12 +27,23 @@ class ListBox : public QListWidget {
  public:
   explicit ListBox(QWidget* parent);
   void setTabStops(std::vector<int> dialogUnits);
+
+  // Rows appended one after another go into the list together, with one
+  // notice to the view instead of one per row: at the list's next other use
+  // through the layer, at its next event (being shown among them), or once
+  // the program waits for input again.
+  void appendLater(const QString& text);
+  void placeAppended();
+  // The rows, those still waiting included.
+  int rowCount() const { return count() + static_cast<int>(appended_.size()); }
   TabStopDelegate* tabStops() const { return delegate_; }
 
  protected:
   bool event(QEvent* event) override;
 
  private:
+  // Before delegate_: creating the delegate already sends the list an event.
+  QStringList appended_;
   TabStopDelegate* delegate_;
 };
 
