@@ -91,20 +91,16 @@ bool Value::is_integer() const {
   return x >= kMinInteger && x <= kMaxInteger && x == std::floor(x);
 }
 
-namespace {
-
-char32_t code_of(const Value& e) {
+char32_t Value::CodeOf(const Value& e) {
   return (e.is_number() && is_code_point(e.number())) ? static_cast<char32_t>(e.number())
                                                        : kReplacement;
 }
-
-}  // namespace
 
 std::u32string Value::ToCodes() const {
   std::u32string out;
   if (!is_sequence()) return out;
   out.reserve(elements().size());
-  for (const Value& e : elements()) out += code_of(e);
+  for (const Value& e : elements()) out += CodeOf(e);
   return out;
 }
 
@@ -112,7 +108,7 @@ std::string Value::ToUtf8() const {
   std::string out;
   if (!is_sequence()) return out;
   out.reserve(elements().size());
-  for (const Value& e : elements()) append_utf8(out, code_of(e));
+  for (const Value& e : elements()) append_utf8(out, CodeOf(e));
   return out;
 }
 

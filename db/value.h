@@ -48,6 +48,9 @@ class Value {
   // nested sequences) become U+FFFD.
   std::string ToUtf8() const;
   std::u32string ToCodes() const;
+  // The character an element of a text stands for: its code point, or U+FFFD
+  // for anything that is not one.
+  static char32_t CodeOf(const Value& element);
 
   friend bool operator==(const Value& a, const Value& b);
 

@@ -14,7 +14,18 @@ db::Value concat(const db::Value& a, const db::Value& b) {
 
 QString toQString(const db::Value& text) {
   if (!text.is_sequence()) return QString::number(text.number());
-  return QString::fromStdU32String(text.ToCodes());
+  QString out;
+  out.reserve(static_cast<qsizetype>(text.elements().size()));
+  for (const db::Value& e : text.elements()) {
+    const char32_t c = db::Value::CodeOf(e);
+    if (QChar::requiresSurrogates(c)) {
+      out.append(QChar(QChar::highSurrogate(c)));
+      out.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+      out.append(QChar(static_cast<char16_t>(c)));
+    }
+  }
+  return out;
 }
 
 db::Value fromQString(const QString& text) { return db::Value::FromCodes(text.toStdU32String()); }
