@@ -14,17 +14,19 @@ db::Value concat(const db::Value& a, const db::Value& b) {
 
 QString toQString(const db::Value& text) {
   if (!text.is_sequence()) return QString::number(text.number());
-  QString out;
-  out.reserve(static_cast<qsizetype>(text.elements().size()));
+  // At most two UTF-16 units a character, written in place.
+  QString out(2 * static_cast<qsizetype>(text.elements().size()), Qt::Uninitialized);
+  QChar* at = out.data();
   for (const db::Value& e : text.elements()) {
     const char32_t c = db::Value::CodeOf(e);
     if (QChar::requiresSurrogates(c)) {
-      out.append(QChar(QChar::highSurrogate(c)));
-      out.append(QChar(QChar::lowSurrogate(c)));
+      *at++ = QChar(QChar::highSurrogate(c));
+      *at++ = QChar(QChar::lowSurrogate(c));
     } else {
-      out.append(QChar(static_cast<char16_t>(c)));
+      *at++ = QChar(static_cast<char16_t>(c));
     }
   }
+  out.truncate(at - out.constData());
   return out;
 }
 
