@@ -41,7 +41,20 @@ Value read_zstring() {
   }
 }
 
-void write_u8(std::int64_t x) { file::write_byte(current_file, static_cast<std::uint8_t>(x & 0xFF)); }
+namespace {
+
+// The engine writes inside the file or right at its end. A position past the
+// end comes from a damaged address, and writing there would stretch the file
+// out to it.
+file::BufferedFile& writable_file() {
+  file::BufferedFile& f = file::handle(current_file);
+  if (f.tell() > f.length()) report_fatal("damaged file: write beyond the end of the file");
+  return f;
+}
+
+}  // namespace
+
+void write_u8(std::int64_t x) { writable_file().write_byte(static_cast<std::uint8_t>(x & 0xFF)); }
 
 void write_u32(std::int64_t x) {
   const auto v = static_cast<std::uint32_t>(x);
@@ -54,7 +67,7 @@ void write_u32(std::int64_t x) {
 void write_raw(const std::vector<std::uint8_t>& bytes) { write_raw(bytes.data(), bytes.size()); }
 
 void write_raw(const std::uint8_t* bytes, std::size_t n) {
-  file::BufferedFile& f = file::handle(current_file);
+  file::BufferedFile& f = writable_file();
   if (n <= 8) {
     for (std::size_t i = 0; i < n; ++i) f.write_byte(bytes[i]);
   } else {

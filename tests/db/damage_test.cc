@@ -76,6 +76,14 @@ TEST_F(DamageTest, DamagedNumbersEndTheProgramThroughTheFatalPath) {
        "damaged file: table directory size_prefix too large for the file"},
       {"directory too small for its entries", [](Bytes& b) { put32(b, 15, 8); }, add,
        "damaged file: table_count too large for the table directory"},
+      // A write there would stretch the file to hundreds of megabytes that
+      // later reads take for data.
+      {"data_pointer far past the end", [](Bytes& b) { put32(b, get32(b, 151), 0x10000000u); },
+       [] {
+         use_table(text("phonebook"));
+         update_record_data(1, text("x"));
+       },
+       "damaged file: write beyond the end of the file"},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
