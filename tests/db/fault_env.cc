@@ -16,7 +16,11 @@ class FaultFile final : public RandomAccessFile {
   }
   bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) override {
     env_->count_call();
-    if (!env_->write_allowed()) return false;
+    if (!env_->write_allowed()) {
+      // As a full disk does: part of the bytes arrive before the refusal.
+      base_->WriteAt(offset, buf, n / 2);
+      return false;
+    }
     return base_->WriteAt(offset, buf, n);
   }
   std::int64_t Size() override {

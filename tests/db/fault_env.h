@@ -15,7 +15,8 @@ class FaultEnv final : public Env {
 
   std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) override;
 
-  // 0 disables. Counting starts at the call after the setter.
+  // 0 disables. Counting starts at the call after the setter. A failed write
+  // has written the first half of its bytes.
   void fail_write_at(std::int64_t n) { fail_write_at_ = n ? writes_ + n : 0; }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
 

@@ -34,12 +34,13 @@ const std::vector<Operation>& operations() {
 
 class FaultTest : public testing::EngineTest {
  protected:
-  // A phone book of several pages, with some free space listed.
+  // A phone book of many pages, so that an operation's changes lie far
+  // apart and go out in several writes, with some free space listed.
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_EQ(create_database(db_path(), LOCKING_NONE), RESULT_OK);
     ASSERT_EQ(add_table(kTable), RESULT_OK);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 5000; ++i) {
       insert_record(Value::FromUtf8("name " + std::to_string(100 + i)),
                     Value::FromUtf8("555-" + std::to_string(1000 + i)));
     }
