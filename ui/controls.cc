@@ -98,7 +98,7 @@ int insertListItem(ControlId id, const db::Value& text, int row) {
   if (!list) return 0;
   // A row past the end, or none, appends.
   if (row < 1 || row > list->count()) row = list->count() + 1;
-  list->insertItem(row - 1, toQString(text));
+  list->insertRow(row - 1, toQString(text));
   return row;
 }
 
@@ -106,13 +106,13 @@ int deleteListItem(ControlId id, int row) {
   auto* list = listOf(id);
   if (!list || row < 1 || row > list->count()) return -1;
   bool wasSelected = getIndex(id) == row;
-  delete list->takeItem(row - 1);
+  list->removeRow(row - 1);
   if (wasSelected) setIndex(id, 0);
   return list->count();
 }
 
 void clearListItems(ControlId id) {
-  if (auto* list = listOf(id)) list->clear();
+  if (auto* list = widgetAs<ListBox>(id)) list->clearRows();
 }
 
 int getIndex(ControlId id) {
@@ -130,8 +130,7 @@ void setIndex(ControlId id, int row) {
     list->setCurrentIndex(QModelIndex());
     return;
   }
-  list->setCurrentRow(row - 1);
-  list->scrollToItem(list->item(row - 1));
+  list->selectRow(row - 1);
 }
 
 int getCount(ControlId id) {

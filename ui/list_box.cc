@@ -70,7 +70,45 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->restore();
 }
 
-ListBox::ListBox(QWidget* parent) : QListWidget(parent), delegate_(new TabStopDelegate(this)) {
+int RowModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant RowModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  return text(index.row());
+}
+
+void RowModel::append(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  const int first = rowCount();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+  rows_.insert(rows_.end(), texts.begin(), texts.end());
+  endInsertRows();
+}
+
+void RowModel::insert(int row, const QString& text) {
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.insert(rows_.begin() + row, text);
+  endInsertRows();
+}
+
+void RowModel::remove(int row) {
+  beginRemoveRows(QModelIndex(), row, row);
+  rows_.erase(rows_.begin() + row);
+  endRemoveRows();
+}
+
+void RowModel::clear() {
+  beginResetModel();
+  rows_.clear();
+  endResetModel();
+}
+
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent), model_(new RowModel(this)), delegate_(new TabStopDelegate(this)) {
+  setModel(model_);
   // Rows of one height keep layout quick with a hundred thousand of them.
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,7 +124,18 @@ void ListBox::placeAppended() {
   if (appended_.isEmpty()) return;
   const QStringList rows = std::move(appended_);
   appended_.clear();
-  addItems(rows);
+  model_->append(rows);
+}
+
+void ListBox::clearRows() {
+  appended_.clear();
+  model_->clear();
+}
+
+void ListBox::selectRow(int row) {
+  const QModelIndex index = model_->index(row);
+  setCurrentIndex(index);
+  scrollTo(index);
 }
 
 bool ListBox::event(QEvent* event) {
@@ -99,7 +148,7 @@ bool ListBox::event(QEvent* event) {
     case QEvent::MouseMove:
       event->accept();
       return true;
-    default: return QListWidget::event(event);
+    default: return QListView::event(event);
   }
 }
 

@@ -1,8 +1,11 @@
 // The list box: one text per row, tab-separated columns drawn at tab stops
-// given in dialog units. Rows are drawn by TabStopDelegate.
+// given in dialog units. Rows are drawn by TabStopDelegate and held by
+// RowModel, plain texts with no item object per row, so that a phone book of a
+// hundred thousand entries fills and empties the list quickly.
 #pragma once
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <vector>
@@ -23,10 +26,38 @@ class TabStopDelegate : public QStyledItemDelegate {
   std::vector<int> stops_;
 };
 
-class ListBox : public QListWidget {
+// The rows' texts, from row 0.
+class RowModel : public QAbstractListModel {
+ public:
+  explicit RowModel(QObject* parent) : QAbstractListModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  const QString& text(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  void append(const QStringList& texts);
+  void insert(int row, const QString& text);
+  void remove(int row);
+  void clear();
+
+ private:
+  std::vector<QString> rows_;
+};
+
+class ListBox : public QListView {
  public:
   explicit ListBox(QWidget* parent);
   void setTabStops(std::vector<int> dialogUnits);
+
+  // Rows from 0; placed rows only (see appendLater).
+  int count() const { return model_->rowCount(); }
+  QString rowText(int row) const { return model_->text(row); }
+  QRect rowRect(int row) const { return visualRect(model_->index(row)); }
+  void insertRow(int row, const QString& text) { model_->insert(row, text); }
+  void removeRow(int row) { model_->remove(row); }
+  void clearRows();
+  // Makes the row current and selected, and scrolls to it.
+  void selectRow(int row);
 
   // Rows appended one after another go into the list together, with one
   // notice to the view instead of one per row: at the list's next other use
@@ -42,8 +73,9 @@ class ListBox : public QListWidget {
   bool event(QEvent* event) override;
 
  private:
-  // Before delegate_: creating the delegate already sends the list an event.
+  // Before the others: creating them already sends the list events.
   QStringList appended_;
+  RowModel* model_;
   TabStopDelegate* delegate_;
 };
 

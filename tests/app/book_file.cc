@@ -3,13 +3,13 @@
 
 #include <fstream>
 
-#include <QListWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
 #include "db/engine.h"
 #include "tests/ui/driver.h"
+#include "ui/list_box.h"
 #include "ui/text.h"
 
 namespace apptest {
@@ -27,9 +27,9 @@ std::vector<std::string> rowsOf(const std::vector<Entry>& entries) {
 
 std::vector<std::string> listRows() {
   std::vector<std::string> rows;
-  auto* list = uitest::widget<QListWidget>(quibo::PhoneList);
+  auto* list = uitest::widget<ui::ListBox>(quibo::PhoneList);
   if (!list) return rows;
-  for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+  for (int i = 0; i < list->count(); ++i) rows.push_back(list->rowText(i).toStdString());
   return rows;
 }
 

@@ -8,7 +8,7 @@
 #include <map>
 
 #include <QEvent>
-#include <QListWidget>
+#include "ui/list_box.h"
 #include "ui/progress_bar.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,7 @@ TEST(Open, EachFailureShowsItsMessageAndEndsTheRunWithoutAWindow) {
         c.message + (c.namesTheTable ? std::string("phonebook") : DbFile.ToUtf8());
     MainWatch watch;
     uitest::widgetOf(Main)->installEventFilter(&watch);
-    QObject::connect(uitest::widget<QListWidget>(PhoneList)->model(),
+    QObject::connect(uitest::widget<ui::ListBox>(PhoneList)->model(),
                      &QAbstractItemModel::rowsInserted, &watch, [&watch] { ++watch.rowsAdded; });
     uitest::SeenBox seen;
     uitest::answerMessageBox(QMessageBox::Ok, &seen);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 
@@ -11,6 +10,7 @@
 
 #include "app/globals.h"
 #include "tests/ui/driver.h"
+#include "ui/list_box.h"
 
 namespace apptest {
 
@@ -22,13 +22,12 @@ void addEntry(const QString& name, const QString& number, Finish finish) {
 }
 
 void clickRow(int row) {
-  auto* list = uitest::widget<QListWidget>(quibo::PhoneList);
+  auto* list = uitest::widget<ui::ListBox>(quibo::PhoneList);
   ASSERT_NE(list, nullptr);
-  QListWidgetItem* item = list->item(row - 1);
-  ASSERT_NE(item, nullptr) << "row " << row;
-  list->scrollToItem(item);
+  ASSERT_TRUE(row >= 1 && row <= list->count()) << "row " << row;
+  list->scrollTo(list->model()->index(row - 1, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualItemRect(item).center());
+                    list->rowRect(row - 1).center());
 }
 
 void answerEditPrompt(const QString& number, Finish finish, EditPromptSeen* seen) {

@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include "ui/progress_bar.h"
 #include <QPushButton>
 #include <QTest>
@@ -207,9 +206,9 @@ TEST_F(Widgets, ListRowsCountFromOne) {
   for (const char* row : {"\tb\t2", "\tc\t3", "\td\t4"}) ui::appendListItem(list, text(row));
   ui::insertListItem(list, text("\ta\t1"), 1);
   ASSERT_EQ(ui::getCount(list), 4);
-  auto* qlist = widget<QListWidget>(list);
-  EXPECT_EQ(qlist->item(0)->text(), "\ta\t1");
-  EXPECT_EQ(qlist->item(3)->text(), "\td\t4");
+  auto* qlist = widget<ui::ListBox>(list);
+  EXPECT_EQ(qlist->rowText(0), "\ta\t1");
+  EXPECT_EQ(qlist->rowText(3), "\td\t4");
 
   ui::setIndex(list, 2);
   EXPECT_EQ(ui::getIndex(list), 2);
@@ -218,7 +217,7 @@ TEST_F(Widgets, ListRowsCountFromOne) {
   ui::deleteListItem(list, 2);
   EXPECT_EQ(ui::getIndex(list), 0) << "deleting the selected row leaves none selected";
   EXPECT_EQ(ui::getCount(list), 2);
-  EXPECT_EQ(qlist->item(1)->text(), "\td\t4");
+  EXPECT_EQ(qlist->rowText(1), "\td\t4");
   ui::setIndex(list, 2);
   ui::insertListItem(list, text("\t0\t0"), 1);
   EXPECT_EQ(ui::getIndex(list), 3) << "the selection moves down with its row";
@@ -252,7 +251,7 @@ TEST_F(Widgets, ListColumnsStandAtTheTabStopsWithTheHighlightKept) {
   ui::appendListItem(list, text("\tIIII\tIIII"));
   ui::setIndex(list, 2);
   runWindow(win, [&] {
-    auto* qlist = widget<QListWidget>(list);
+    auto* qlist = widget<ui::ListBox>(list);
     const int average = ui::averageCharWidth(qlist->font());
     EXPECT_GE(average, 5);
     EXPECT_LE(average, 8);
@@ -260,7 +259,7 @@ TEST_F(Widgets, ListColumnsStandAtTheTabStopsWithTheHighlightKept) {
     const int stop2 = ui::dialogUnitsToPixels(260, average);
     QImage image = qlist->viewport()->grab().toImage();
     for (int row = 0; row < 2; ++row) {
-      QRect r = qlist->visualItemRect(qlist->item(row));
+      QRect r = qlist->rowRect(row);
       int y = r.center().y();
       QRgb background = image.pixel(r.left() + 1, y);
       int name = firstInk(image, y, r.left() + 1, background);
@@ -371,7 +370,7 @@ TEST_F(Widgets, MouseMessagesComeFromTheWindowAndItsLabelsOnly) {
     size_t before = calls.size();
     QTest::mouseClick(uitest::widgetOf(push), Qt::LeftButton);
     QTest::mouseClick(uitest::widgetOf(bar), Qt::LeftButton);
-    QTest::mouseClick(widget<QListWidget>(list)->viewport(), Qt::LeftButton);
+    QTest::mouseClick(widget<ui::ListBox>(list)->viewport(), Qt::LeftButton);
     QTest::mouseClick(uitest::widgetOf(list), Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
     EXPECT_EQ(calls.size(), before) << "buttons, progress bars and lists keep their presses";
   });
