@@ -159,7 +159,11 @@ Value decode_value(int tag) {
   elements.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, kMaxSequenceReserve)));
   for (std::int64_t i = 0; i < n; ++i) {
     const int b = read_u8();
-    elements.push_back(b <= 248 ? Value(b - SMALL_INT_OFFSET) : decode_value(b));
+    if (b <= 248) {
+      elements.emplace_back(b - SMALL_INT_OFFSET);
+    } else {
+      elements.push_back(decode_value(b));
+    }
   }
   return Value(std::move(elements));
 }

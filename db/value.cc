@@ -27,10 +27,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-bool is_code_point(double x) {
-  return x >= 0 && x <= 0x10FFFF && x == std::floor(x) && !(x >= 0xD800 && x <= 0xDFFF);
-}
-
 // Decodes one UTF-8 sequence starting at text[i]; advances i.
 char32_t next_code_point(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -89,11 +85,6 @@ bool Value::is_integer() const {
   if (!is_number()) return false;
   const double x = number();
   return x >= kMinInteger && x <= kMaxInteger && x == std::floor(x);
-}
-
-char32_t Value::CodeOf(const Value& e) {
-  return (e.is_number() && is_code_point(e.number())) ? static_cast<char32_t>(e.number())
-                                                       : kReplacement;
 }
 
 std::u32string Value::ToCodes() const {

@@ -49,8 +49,18 @@ class Value {
   std::string ToUtf8() const;
   std::u32string ToCodes() const;
   // The character an element of a text stands for: its code point, or U+FFFD
-  // for anything that is not one.
-  static char32_t CodeOf(const Value& element);
+  // for anything that is not one. Inline: every character of every text shown
+  // passes here.
+  static char32_t CodeOf(const Value& element) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    if (!element.is_number()) return kReplacement;
+    const double x = element.number();
+    if (!(x >= 0 && x <= 0x10FFFF)) return kReplacement;
+    // A cast back tells a whole number more cheaply than floor does.
+    const auto c = static_cast<char32_t>(x);
+    if (static_cast<double>(c) != x || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+    return c;
+  }
 
   friend bool operator==(const Value& a, const Value& b);
 
