@@ -8,7 +8,9 @@
 // every block. Either way the file ends with the same bytes.
 #include "db/alloc.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "db/chunked_list.h"
