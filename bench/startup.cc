@@ -29,13 +29,17 @@ using Clock = std::chrono::steady_clock;
 struct ProbeRun {
   double seconds = 0;     // fork to exit
   double inside_ms = 0;   // set-up to the shown window, as the probe saw it
+  double shown_ms = 0;    // fork to the shown window
 };
 
-[[noreturn]] void exec_probe(const std::string& probe, std::size_t entries, int out_fd) {
+[[noreturn]] void exec_probe(const std::string& probe, std::size_t entries, Clock::time_point start,
+                             int out_fd) {
   dup2(out_fd, STDOUT_FILENO);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const std::string count = std::to_string(entries);
-  execl(probe.c_str(), probe.c_str(), count.c_str(), static_cast<char*>(nullptr));
+  const std::string started = std::to_string(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count());
+  execl(probe.c_str(), probe.c_str(), count.c_str(), started.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -55,7 +59,7 @@ ProbeRun run_probe(const std::string& probe, std::size_t entries) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    exec_probe(probe, entries, fds[1]);
+    exec_probe(probe, entries, start, fds[1]);
   }
   close(fds[1]);
   const std::string printed = read_all(fds[0]);
@@ -69,7 +73,9 @@ ProbeRun run_probe(const std::string& probe, std::size_t entries) {
   }
   char* end = nullptr;
   run.inside_ms = std::strtod(printed.c_str(), &end);
-  if (end == printed.c_str()) throw std::runtime_error("the start-up probe printed no time");
+  const char* second = end;
+  run.shown_ms = std::strtod(second, &end);
+  if (end == second) throw std::runtime_error("the start-up probe printed no times");
   return run;
 }
 
@@ -112,25 +118,29 @@ int measure_startup(std::ostream& out, const std::string& probe, const std::stri
 
   std::vector<double> program_s;
   std::vector<double> inside_ms;
+  std::vector<double> shown_ms;
   std::vector<double> load_s;
   for (int rep = 0; rep < reps; ++rep) {
     const ProbeRun run = run_probe(copy, entries);
     program_s.push_back(run.seconds);
     inside_ms.push_back(run.inside_ms);
+    shown_ms.push_back(run.shown_ms);
     load_s.push_back(time_load(book_path));
   }
   const double program = median(program_s) * 1e3;
   const double inside = median(inside_ms);
+  const double shown = median(shown_ms);
   const double load = median(load_s) * 1e3;
-  char line[256];
+  char line[512];
   std::snprintf(line, sizeof line,
                 "\nStart-up with %zu entries (median of %d)\n"
-                "  program, start to exit:       %10.1f ms\n"
-                "  set-up to main window shown:  %10.1f ms\n"
-                "  engine load alone:            %10.1f ms\n",
-                entries, reps, program, inside, load);
+                "  program, start to main window shown: %10.1f ms\n"
+                "  program, start to exit:              %10.1f ms\n"
+                "  set-up to main window shown:         %10.1f ms\n"
+                "  engine load alone:                   %10.1f ms\n",
+                entries, reps, shown, program, inside, load);
   out << line;
-  return check(out, "program", program / load) + check(out, "set-up to window", inside / load);
+  return check(out, "start to window", shown / load) + check(out, "set-up to window", inside / load);
 }
 
 }  // namespace bench

@@ -1,7 +1,9 @@
 // quibo_startup_probe: the program's own start-up, ended as soon as the main
-// window is up. Run beside a phone book as `quibo_startup_probe ENTRIES`; it
-// prints the milliseconds from the application's set-up to the shown window
-// and fails unless the list holds ENTRIES rows.
+// window is up. Run beside a phone book as `quibo_startup_probe ENTRIES
+// [STARTED_NS]`; it prints the milliseconds from the application's set-up to
+// the shown window, then, given the steady clock's reading in nanoseconds when
+// its parent started it, the milliseconds since then; it fails unless the
+// list holds ENTRIES rows.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,15 +38,15 @@ void keepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
 struct Seen {
   bool shown = false;
   int rows = 0;
-  double ms = 0;
+  Clock::time_point at;
 };
 
 // The open handler fills the list before WinMain shows the window and runs
 // the loop, so the first zero-time timer finds the window up and filled.
-Seen runUntilShown(Clock::time_point start) {
+Seen runUntilShown() {
   Seen seen;
-  QTimer::singleShot(0, [&seen, start] {
-    seen.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  QTimer::singleShot(0, [&seen] {
+    seen.at = Clock::now();
     seen.shown = true;
     seen.rows = ui::getCount(quibo::PhoneList);
     ui::closeMainWindow();
@@ -60,21 +62,24 @@ Seen runUntilShown(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fputs("usage: quibo_startup_probe ENTRIES\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: quibo_startup_probe ENTRIES [STARTED_NS]\n", stderr);
     return kBadUsage;
   }
   const int expected = std::stoi(argv[1]);
+  const Clock::time_point started =
+      argc == 3 ? Clock::time_point(std::chrono::nanoseconds(std::stoll(argv[2]))) : Clock::now();
   qInstallMessageHandler(keepSeriousMessages);
   ui::initToolkit(argc, argv);
   db::init_engine_state();
   const auto start = Clock::now();
   quibo::setUpApplication();
-  const Seen seen = runUntilShown(start);
+  const Seen seen = runUntilShown();
   if (!seen.shown || seen.rows != expected) {
     std::fprintf(stderr, "quibo_startup_probe: %d rows shown, %d expected\n", seen.rows, expected);
     ui::endProgram(kWrongCount);
   }
-  std::printf("%.3f\n", seen.ms);
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::printf("%.3f %.3f\n", ms(seen.at - start), ms(seen.at - started));
   ui::endProgram(0);
 }
