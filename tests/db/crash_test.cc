@@ -4,8 +4,10 @@
 // exactly, and pass the file checker, and show the operation in flight either
 // wholly done or not at all. Killed at a random moment instead, the kill can
 // land inside the system's copy of one write and tear it; such files are
-// counted, and must still open without a crash.
+// counted, must still open without a crash, and must come from a kill inside
+// a write.
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +129,9 @@ class CrashTest : public testing::EngineTest {
  protected:
   std::string db_path() const { return path("book.vmb"); }
 
+  // Set by the child's Env while it is inside a write call.
+  volatile int* in_write_ = nullptr;
+
   void fresh_book() {
     std::filesystem::remove(db_path());
     const testing::ChildResult r = testing::run_in_child([this] {
@@ -141,14 +146,17 @@ class CrashTest : public testing::EngineTest {
 
   // Runs the workload in a child that reports each completed operation on a
   // pipe. kill_at_call > 0 kills it at that call into the system; otherwise the
-  // parent kills it after delay_us. Returns the operations reported complete.
+  // parent kills it after delay_us. Returns the operations reported complete;
+  // killed_in_write() then tells whether the kill landed inside a write call.
   int run_and_kill(unsigned seed, std::int64_t kill_at_call, int delay_us) {
     int fds[2];
     if (::pipe(fds) != 0) std::abort();
+    *in_write_ = 0;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(fds[0]);
       static testing::FaultEnv env;
+      env.mark_writes_in(in_write_);
       set_env(&env);
       if (open_database(db_path(), LOCKING_NONE) != RESULT_OK) std::_Exit(3);
       if (use_table(kTable) != RESULT_OK) std::_Exit(3);
@@ -174,6 +182,19 @@ class CrashTest : public testing::EngineTest {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return completed;
+  }
+
+  bool killed_in_write() const { return *in_write_ != 0; }
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    void* shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    in_write_ = static_cast<volatile int*>(shared);
+  }
+  void TearDown() override {
+    ::munmap(const_cast<int*>(in_write_), sizeof(int));
+    EngineTest::TearDown();
   }
 
   // What a fresh open of the file shows: each record as key, tab, data.
@@ -253,6 +274,10 @@ TEST_F(CrashTest, KilledAtRandomMomentsStaysReadable) {
     if (!before_or_after(ops, states, completed)) {
       ++torn;
       EXPECT_TRUE(opens_without_crash()) << "run " << run;
+      // Only the system's copy of one write is left unprotected.
+      if (base_record_count() == kDefaultBase) {
+        EXPECT_TRUE(killed_in_write()) << "run " << run << ": torn by a kill outside any write";
+      }
     }
   }
   std::printf("timed kills: %d runs, %d neither before nor after\n", kRuns, torn);

@@ -21,7 +21,10 @@ class FaultFile final : public RandomAccessFile {
       base_->WriteAt(offset, buf, n / 2);
       return false;
     }
-    return base_->WriteAt(offset, buf, n);
+    if (env_->in_write_) *env_->in_write_ = 1;
+    const bool ok = base_->WriteAt(offset, buf, n);
+    if (env_->in_write_) *env_->in_write_ = 0;
+    return ok;
   }
   std::int64_t Size() override {
     env_->count_call();

@@ -19,6 +19,9 @@ class FaultEnv final : public Env {
   // has written the first half of its bytes.
   void fail_write_at(std::int64_t n) { fail_write_at_ = n ? writes_ + n : 0; }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
+  // While a write call is under way *flag is 1, otherwise 0; a flag in memory
+  // shared with a parent tells it whether a kill landed inside a write.
+  void mark_writes_in(volatile int* flag) { in_write_ = flag; }
 
   std::int64_t writes() const { return writes_; }
   std::int64_t calls() const { return calls_; }
@@ -35,6 +38,7 @@ class FaultEnv final : public Env {
   std::int64_t failed_ = 0;
   std::int64_t fail_write_at_ = 0;
   std::int64_t kill_at_ = 0;
+  volatile int* in_write_ = nullptr;
 };
 
 // Installs env for the life of the guard.
