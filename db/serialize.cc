@@ -181,8 +181,17 @@ int compare_with_stored(const Value& x, int tag) {
   for (std::int64_t i = 0; i < n; ++i) {
     if (static_cast<std::size_t>(i) == elements.size()) return -1;  // x is a proper prefix
     const int b = read_u8();
-    const int c = b <= 248 ? compare(elements[i], Value(b - SMALL_INT_OFFSET))
-                           : compare_with_stored(elements[i], b);
+    int c;
+    if (b > 248) {
+      c = compare_with_stored(elements[i], b);
+    } else if (elements[i].is_number()) {
+      // The common case, a character against a character, without a Value.
+      const double x = elements[i].number();
+      const double y = b - SMALL_INT_OFFSET;
+      c = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+      c = 1;  // a sequence comes after a number
+    }
     if (c != 0) return c;
   }
   return elements.size() > static_cast<std::size_t>(n) ? 1 : 0;
