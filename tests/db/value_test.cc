@@ -148,6 +148,26 @@ TEST(Compare, KeyOrder) {
   }
 }
 
+// Comparing with a stored value as it is read agrees with comparing with the
+// decoded value, for every pair of a set that mixes the kinds and encodings.
+TEST_F(ValueFileTest, ComparingWithAStoredValueAgreesWithComparingDecodedOnes) {
+  const Value values[] = {
+      -5, 0, 239, 240, 70000, -9000000, 2.5, 1e30,
+      Value::FromUtf8(""), Value::FromUtf8("Ann"), Value::FromUtf8("Anna"),
+      Value::FromUtf8("Zoë 😀"), Value{Value{}}, Value{1, Value{2, 3}}, Value{1, Value{2, 4}},
+      Value{1, 2.5}, Value{Value::FromUtf8("x"), 7},
+  };
+  for (const Value& stored : values) {
+    const Bytes encoding = encode_value(stored);
+    for (const Value& key : values) {
+      decode(encoding);  // places the encoding in the file
+      seek_or_fail(1);
+      EXPECT_EQ(compare_with_stored(key, 0), compare(key, stored))
+          << describe(key) << " vs stored " << describe(stored);
+    }
+  }
+}
+
 TEST(Text, AnyUnicodeTextComesBackUnchanged) {
   for (const char* s : {"", "alice", "Ünïcödé 名前", "emoji \xF0\x9F\x98\x80 end", "\t tab "}) {
     const Value v = Value::FromUtf8(s);
