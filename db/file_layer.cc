@@ -178,13 +178,15 @@ bool BufferedFile::commit() {
   write_failed_ = false;
   std::sort(dirty_.begin(), dirty_.end());
   std::vector<std::uint8_t> run;
+  // Dirty pages close together go out as one write, the clean pages between
+  // them included: a process killed during the burst then finds the operation
+  // either wholly written or not at all, whenever its changes lie within one
+  // burst. A small file, a phone book of a few thousand entries, always goes
+  // out in one write; in a larger one the clean pages copied are bounded.
+  const std::int64_t reach = length_ <= kWholeBurstBytes ? length_ / kPageSize + 1 : kMaxBurstPages;
   for (std::size_t i = 0; i < dirty_.size();) {
-    // Dirty pages close together go out as one write, the clean pages between
-    // them included: a process killed during the burst then finds the
-    // operation either wholly written or not at all, whenever its changes
-    // lie within one burst.
     std::size_t j = i + 1;
-    while (j < dirty_.size() && dirty_[j] - dirty_[i] < kMaxBurstPages) ++j;
+    while (j < dirty_.size() && dirty_[j] - dirty_[i] < reach) ++j;
     const std::int64_t first = dirty_[i];
     const std::int64_t base = first * kPageSize;
     const std::int64_t end = std::min(length_, (dirty_[j - 1] + 1) * kPageSize);

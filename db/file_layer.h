@@ -21,8 +21,10 @@ inline constexpr std::int64_t kMaxPosition = 2147483647;
 inline constexpr std::int64_t kPageSize = 4096;
 // Clean pages beyond this many are dropped, oldest first.
 inline constexpr std::size_t kMaxResidentPages = 16384;  // 64 MiB: a book of a million entries
-// Dirty pages within this many of each other are written out by one call.
+// Dirty pages within this many of each other are written out by one call;
+// in a file of at most kWholeBurstBytes, all of them are.
 inline constexpr std::int64_t kMaxBurstPages = 16;
+inline constexpr std::int64_t kWholeBurstBytes = 256 * 1024;
 
 class BufferedFile {
  public:

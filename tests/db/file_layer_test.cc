@@ -37,29 +37,33 @@ TEST_F(FileLayerTest, WritesStayBufferedUntilCommitAndReadsSeeThem) {
 }
 
 // Changes within a burst's reach go out in one write, the untouched pages
-// between them as the file holds them, so that a kill cannot split them.
+// between them as the file holds them, so that a kill cannot split them; in a
+// small file every change does.
 TEST_F(FileLayerTest, ChangesCloseTogetherGoOutInOneWrite) {
-  const std::int64_t pages = 3 * file::kMaxBurstPages;
-  Bytes model(static_cast<std::size_t>(pages * file::kPageSize));
-  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<std::uint8_t>(i * 7 + 1);
-  testing::write_file(path("f"), model);
-  testing::FaultEnv env;
-  testing::ScopedEnv scoped(&env);
-  const int f = file::open(path("f"), OpenMode::kUpdate);
-  ASSERT_NE(f, file::kNoFile);
-
+  constexpr std::int64_t kSmallPages = file::kWholeBurstBytes / file::kPageSize;
+  constexpr std::int64_t kLargePages = kSmallPages + 3 * file::kMaxBurstPages;
+  constexpr std::int64_t kReach = file::kMaxBurstPages;
   struct Case {
+    std::int64_t file_pages;
     std::vector<std::int64_t> pages_changed;
     std::int64_t writes;
   };
   const Case cases[] = {
-      {{0, file::kMaxBurstPages - 1}, 1},
-      {{1, 3, 5}, 1},
-      {{0, file::kMaxBurstPages}, 2},
-      {{0, file::kMaxBurstPages + 1, pages - 1}, 3},
-      {{0, file::kMaxBurstPages - 2, file::kMaxBurstPages + 3}, 2},
+      {kLargePages, {0, kReach - 1}, 1},
+      {kLargePages, {1, 3, 5}, 1},
+      {kLargePages, {0, kReach}, 2},
+      {kLargePages, {0, kReach + 1, kLargePages - 1}, 3},
+      {kLargePages, {0, kReach - 2, kReach + 3}, 2},
+      {kSmallPages, {0, kSmallPages / 2, kSmallPages - 1}, 1},
   };
+  testing::FaultEnv env;
+  testing::ScopedEnv scoped(&env);
   for (const Case& c : cases) {
+    Bytes model(static_cast<std::size_t>(c.file_pages * file::kPageSize));
+    for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    testing::write_file(path("f"), model);
+    const int f = file::open(path("f"), OpenMode::kUpdate);
+    ASSERT_NE(f, file::kNoFile);
     for (const std::int64_t page : c.pages_changed) {
       const std::int64_t at = page * file::kPageSize + 100;
       ASSERT_TRUE(file::seek(f, at));
@@ -68,10 +72,11 @@ TEST_F(FileLayerTest, ChangesCloseTogetherGoOutInOneWrite) {
     }
     const std::int64_t before = env.writes();
     ASSERT_TRUE(file::commit(f));
-    EXPECT_EQ(env.writes() - before, c.writes) << "pages from " << c.pages_changed.front();
+    EXPECT_EQ(env.writes() - before, c.writes)
+        << c.file_pages << " pages, changed from " << c.pages_changed.front();
     EXPECT_EQ(file_bytes(path("f")), model);
+    file::close(f);
   }
-  file::close(f);
 }
 
 TEST_F(FileLayerTest, SeekLimits) {
