@@ -133,10 +133,13 @@ std::int64_t split_size(std::int64_t n) {
          kSplitBase;
 }
 
+// Positions the file at the key of the RecordBlock at b.
+void seek_key_at(std::uint32_t b) { seek_or_fail(static_cast<std::int64_t>(b) + kDataPointerBytes); }
+
 }  // namespace
 
 Value load_key_at(std::uint32_t b) {
-  seek_or_fail(static_cast<std::int64_t>(b) + kDataPointerBytes);
+  seek_key_at(b);
   return decode_value(0);
 }
 
@@ -149,8 +152,7 @@ KeySearchResult search_key(const Value& key) {
   // 2. Each probe reads its key from the file.
   while (lo <= hi) {
     mid = (lo + hi) / 2;
-    seek_or_fail(static_cast<std::int64_t>(record_pointers.at(static_cast<std::size_t>(mid))) +
-                 kDataPointerBytes);
+    seek_key_at(record_pointers.at(static_cast<std::size_t>(mid)));
     c = compare_with_stored(key, 0);
     if (c < 0) {
       hi = mid - 1;

@@ -186,9 +186,7 @@ int compare_with_stored(const Value& x, int tag) {
       c = compare_with_stored(elements[i], b);
     } else if (elements[i].is_number()) {
       // The common case, a character against a character, without a Value.
-      const double x = elements[i].number();
-      const double y = b - SMALL_INT_OFFSET;
-      c = x < y ? -1 : (x > y ? 1 : 0);
+      c = compare_numbers(elements[i].number(), b - SMALL_INT_OFFSET);
     } else {
       c = 1;  // a sequence comes after a number
     }

@@ -7,7 +7,6 @@
 namespace db {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -45,21 +44,21 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
     extra = 3, c = b0 & 0x07, min = 0x10000;
   } else {
     ++i;
-    return kReplacement;
+    return kReplacementCharacter;
   }
   if (i + extra >= text.size()) {
     ++i;
-    return kReplacement;
+    return kReplacementCharacter;
   }
   for (int k = 1; k <= extra; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) {
       ++i;
-      return kReplacement;
+      return kReplacementCharacter;
     }
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
   i += extra + 1;
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
   return c;
 }
 
@@ -108,8 +107,7 @@ bool operator==(const Value& a, const Value& b) { return compare(a, b) == 0; }
 int compare(const Value& a, const Value& b) {
   if (a.is_number() != b.is_number()) return a.is_number() ? -1 : 1;
   if (a.is_number()) {
-    const double x = a.number(), y = b.number();
-    return x < y ? -1 : (x > y ? 1 : 0);
+    return compare_numbers(a.number(), b.number());
   }
   const Value::Sequence& s = a.elements();
   const Value::Sequence& t = b.elements();

@@ -16,6 +16,9 @@ namespace db {
 inline constexpr double kMinInteger = -1073741824.0;
 inline constexpr double kMaxInteger = 1073741823.0;
 
+// What a text shows for an element that is no character.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 class Value {
  public:
   using Sequence = std::vector<Value>;
@@ -52,13 +55,12 @@ class Value {
   // for anything that is not one. Inline: every character of every text shown
   // passes here.
   static char32_t CodeOf(const Value& element) {
-    constexpr char32_t kReplacement = 0xFFFD;
-    if (!element.is_number()) return kReplacement;
+    if (!element.is_number()) return kReplacementCharacter;
     const double x = element.number();
-    if (!(x >= 0 && x <= 0x10FFFF)) return kReplacement;
+    if (!(x >= 0 && x <= 0x10FFFF)) return kReplacementCharacter;
     // A cast back tells a whole number more cheaply than floor does.
     const auto c = static_cast<char32_t>(x);
-    if (static_cast<double>(c) != x || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+    if (static_cast<double>(c) != x || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
     return c;
   }
 
@@ -72,6 +74,8 @@ class Value {
 // Numbers sort before sequences; numbers compare by value; sequences element by
 // element, a proper prefix first.
 int compare(const Value& a, const Value& b);
+// The same order for two numbers.
+inline int compare_numbers(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
 
 // Debug form, used by test failure messages.
 std::string describe(const Value& v);
