@@ -42,7 +42,8 @@ void whenModal(const std::function<bool(QWidget*)>& match,
   timer->setInterval(kPollMs);
   QObject::connect(timer, &QTimer::timeout, [timer, waited, match, action] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && match(modal)) {
+    // A user answers a window once it has come up and taken the keyboard.
+    if (modal && modal->isVisible() && QApplication::activeWindow() == modal && match(modal)) {
       timer->stop();
       timer->deleteLater();
       action(modal);

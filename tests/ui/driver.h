@@ -20,8 +20,9 @@ bool waitUntilActive(QWidget* window);
 // window is closed (if the steps did not close it).
 void runWindow(ui::ControlId window, const std::function<void()>& steps);
 
-// Once the active modal widget satisfies match, runs action on it (polled;
-// gives up with a test failure and closes the modal widget after a timeout).
+// Once the active modal widget satisfies match and is the active window, runs
+// action on it (polled; gives up with a test failure and closes the modal
+// widget after a timeout).
 void whenModal(const std::function<bool(QWidget*)>& match,
                const std::function<void(QWidget*)>& action);
 
