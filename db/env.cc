@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 namespace db {
 namespace {
@@ -75,16 +73,5 @@ Env* Env::Default() {
 
 Env* current_env() { return installed_env ? installed_env : Env::Default(); }
 void set_env(Env* env) { installed_env = env; }
-
-void end_program(int status) {
-  std::fflush(stdout);
-  if (status != 0 && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-    std::fputs("\n\nPress Enter...\n", stdout);
-    std::fflush(stdout);
-    for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
-    }
-  }
-  std::exit(status);
-}
 
 }  // namespace db

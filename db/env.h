@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "db/console.h"  // end_program
+
 namespace db {
 
 enum class OpenMode {
@@ -43,10 +45,5 @@ class Env {
 // another with set_env (null restores the default).
 Env* current_env();
 void set_env(Env* env);
-
-// Ends the program with the given status. After a non-zero status on an
-// interactive terminal it first asks for Enter, so that the message above can
-// be read before the console closes.
-[[noreturn]] void end_program(int status);
 
 }  // namespace db

@@ -242,7 +242,7 @@ FileTable& table() {
 }
 
 [[noreturn]] void not_open(int f) {
-  std::printf("Fatal Error: file number %d is not open\n", f);
+  write_standard_output("Fatal Error: file number " + std::to_string(f) + " is not open\n");
   end_program(1);
 }
 

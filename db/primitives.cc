@@ -100,7 +100,7 @@ void report_fatal(const std::string& message) {
 
 void default_fatal(const std::string& message) {
   std::string line = "Fatal Database Error: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  write_standard_output(line);
   end_program(1);
 }
 

@@ -1,0 +1,47 @@
+// Standard output, teed to the console, and the end of the program.
+#include "db/console.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace db {
+namespace {
+
+constexpr std::string_view kPause = "\n\nPress Enter...\n";
+
+Console* installed_console = nullptr;
+
+bool on_terminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
+void wait_for_enter_on_terminal() {
+  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+  }
+}
+
+}  // namespace
+
+void set_console(Console* console) { installed_console = console; }
+
+void write_standard_output(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (installed_console) installed_console->Show(text);
+}
+
+void end_program(int status) {
+  std::fflush(stdout);
+  if (status != 0 && (installed_console || on_terminal())) {
+    write_standard_output(kPause);
+    // Out before the wait, so that whoever reads the stream sees it all.
+    std::fflush(stdout);
+    if (installed_console) {
+      installed_console->WaitForEnter();
+    } else {
+      wait_for_enter_on_terminal();
+    }
+  }
+  std::exit(status);
+}
+
+}  // namespace db

@@ -1,0 +1,33 @@
+// Standard output and the end of the program. The engine writes its fatal
+// messages through write_standard_output and ends through end_program; a
+// windowed program whose standard output is no terminal installs a Console
+// that shows that output and the pause before a failing end.
+#pragma once
+
+#include <string_view>
+
+namespace db {
+
+// Where standard output is shown besides its stream.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows text that has just been written to standard output.
+  virtual void Show(std::string_view text) = 0;
+  // Returns once the user has pressed Enter in the console.
+  virtual void WaitForEnter() = 0;
+};
+
+// Null, as at start, leaves standard output to its stream alone.
+void set_console(Console* console);
+
+// Writes text to standard output and shows it in the console, if one is set.
+void write_standard_output(std::string_view text);
+
+// Ends the program with the given status. Before a status other than 0 it
+// writes "\n\nPress Enter...\n" and waits for Enter, so that the message above
+// can be read: in the console when one is set, otherwise only when standard
+// input and output are a terminal.
+[[noreturn]] void end_program(int status);
+
+}  // namespace db
