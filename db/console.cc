@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace db {
 namespace {
@@ -41,6 +42,7 @@ void end_program(int status) {
       wait_for_enter_on_terminal();
     }
   }
+  if (Console* console = std::exchange(installed_console, nullptr)) console->Close();
   std::exit(status);
 }
 

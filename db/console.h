@@ -16,6 +16,8 @@ class Console {
   virtual void Show(std::string_view text) = 0;
   // Returns once the user has pressed Enter in the console.
   virtual void WaitForEnter() = 0;
+  // The program ends right after this: the console goes for good.
+  virtual void Close() = 0;
 };
 
 // Null, as at start, leaves standard output to its stream alone.
@@ -27,7 +29,7 @@ void write_standard_output(std::string_view text);
 // Ends the program with the given status. Before a status other than 0 it
 // writes "\n\nPress Enter...\n" and waits for Enter, so that the message above
 // can be read: in the console when one is set, otherwise only when standard
-// input and output are a terminal.
+// input and output are a terminal. A console set is closed last.
 [[noreturn]] void end_program(int status);
 
 }  // namespace db

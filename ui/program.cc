@@ -2,12 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QStringList>
 
+#include "ui/application.h"
+#include "ui/standard_output.h"
 #include "ui/testing.h"
 #include "ui/text.h"
 #include "ui/toolkit.h"
@@ -17,8 +20,9 @@ namespace {
 
 constexpr int kAbsent = -1;
 
-std::unique_ptr<QApplication>& ownApplication() {
-  static std::unique_ptr<QApplication> app;
+// The application the toolkit made, if it made one.
+QApplication*& ownApplication() {
+  static QApplication* app = nullptr;
   return app;
 }
 
@@ -45,7 +49,9 @@ db::Value entryOf(const std::filesystem::directory_entry& entry) {
 }  // namespace
 
 void initToolkit(int& argc, char** argv) {
-  if (!QApplication::instance()) ownApplication() = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) ownApplication() = new QApplication(argc, argv);
+  // Started from a desktop, the program's standard output reaches no one.
+  if (!::isatty(STDOUT_FILENO)) detail::useConsoleWindow(true);
 }
 
 db::Value programArguments() {
@@ -60,7 +66,7 @@ db::Value programArguments() {
 }
 
 void endProgram(int code) {
-  ownApplication().reset();
+  detail::releaseApplication();
   std::fflush(nullptr);
   std::exit(code);
 }
@@ -80,9 +86,23 @@ db::Value dir(const db::Value& path) {
   return db::Value(std::move(entries));
 }
 
+namespace detail {
+
+void releaseApplication() {
+  useConsoleWindow(false);
+  delete ownApplication();
+  ownApplication() = nullptr;
+}
+
+}  // namespace detail
+
 namespace testing {
 
 void setProgramPath(const std::string& path) { programPathOverride() = path; }
+
+void useConsoleWindow(bool use) { detail::useConsoleWindow(use); }
+
+QWidget* consoleWindow() { return detail::consoleWindow(); }
 
 QWidget* widgetOf(ControlId id) {
   const detail::Control* c = detail::findControl(id);

@@ -11,7 +11,9 @@
 
 namespace ui {
 
-// Before any other operation: sets up the toolkit for the process.
+// Before any other operation: sets up the toolkit for the process. When
+// standard output is no terminal, the console window shows what is written
+// to it and holds the pause before a failing end (db/console.h).
 void initToolkit(int& argc, char** argv);
 
 // Windows and controls.
@@ -67,6 +69,8 @@ void minimizeWindow(ControlId window);
 
 // The process. programArguments is {program path, program path, arguments...}.
 db::Value programArguments();
+// endProgram ends the process at once with that exit code; an open console
+// window goes with it.
 [[noreturn]] void endProgram(int code);
 // -1 when nothing exists at the path, otherwise the list of its entries
 // ({name, attributes, size} each; a file lists itself).

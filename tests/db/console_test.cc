@@ -21,6 +21,7 @@ class RecordingConsole : public Console {
   explicit RecordingConsole(std::string path) : path_(std::move(path)) {}
   void Show(std::string_view text) override { append(text); }
   void WaitForEnter() override { append("<waited for Enter>"); }
+  void Close() override { append("<closed>"); }
 
  private:
   void append(std::string_view text) {
@@ -56,19 +57,19 @@ TEST_F(ConsoleTest, StandardOutputReachesStreamAndConsoleAndAFailingEndWaits) {
          write_standard_output("line\n");
          end_program(1);
        },
-       1, "line\n\n\nPress Enter...\n", "line\n\n\nPress Enter...\n<waited for Enter>"},
+       1, "line\n\n\nPress Enter...\n", "line\n\n\nPress Enter...\n<waited for Enter><closed>"},
       {"a failing end with nothing written before", [] { end_program(3); }, 3,
-       "\n\nPress Enter...\n", "\n\nPress Enter...\n<waited for Enter>"},
+       "\n\nPress Enter...\n", "\n\nPress Enter...\n<waited for Enter><closed>"},
       {"a clean end",
        [] {
          write_standard_output("done");
          end_program(0);
        },
-       0, "done", "done"},
+       0, "done", "done<closed>"},
       {"the engine's fatal error", [] { seek_or_fail(2147483648LL); }, 1,
        "Fatal Database Error: seek to position 2147483648 failed!\n\n\n\nPress Enter...\n",
        "Fatal Database Error: seek to position 2147483648 failed!\n\n\n\nPress Enter...\n"
-       "<waited for Enter>"},
+       "<waited for Enter><closed>"},
   };
   ASSERT_EQ(create_database(path("book.vmb"), LOCKING_NONE), RESULT_OK);
   for (const ConsoleCase& c : cases) {
@@ -94,7 +95,7 @@ TEST_F(ConsoleTest, APlatformFatalErrorGoesThroughTheConsoleToo) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Fatal Error: file number -1 is not open\n\n\nPress Enter...\n");
   EXPECT_EQ(read_text(shown()),
-            "Fatal Error: file number -1 is not open\n\n\nPress Enter...\n<waited for Enter>");
+            "Fatal Error: file number -1 is not open\n\n\nPress Enter...\n<waited for Enter><closed>");
 }
 
 TEST_F(ConsoleTest, WithoutAConsoleOrTerminalAFailingEndDoesNotWait) {

@@ -1,0 +1,231 @@
+// The windowed program as a process, started as from a desktop: standard
+// output is no terminal. A fatal error of the engine shows in the console
+// window with the pause, and Enter ends the program with status 1; a start-up
+// that fails with an error box ends with status 0.
+//
+// The test binary runs itself as the program: the child runs the whole
+// start-up, acts as the user from a timer, and writes what it saw into a
+// report file for the parent to check.
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "db/engine.h"
+#include "tests/app/app_driver.h"
+#include "tests/app/book_file.h"
+#include "ui/console_window.h"
+#include "ui/list_box.h"
+#include "ui/progress_bar.h"
+#include "ui/testing.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Entry;
+using apptest::ProgramFolder;
+
+constexpr const char* kChildFlag = "--run-as-quibo";
+// What the user does in the child.
+constexpr const char* kWaitForTheConsole = "wait-for-the-console";
+constexpr const char* kAddAnEntry = "add-an-entry";
+
+constexpr int kChildMs = 60000;
+constexpr int kChildGivesUpMs = 30000;
+constexpr int kChildGaveUp = 3;
+constexpr int kUserStepMs = 20;
+
+const std::vector<Entry> kFive = {
+    {"Ann", "1"}, {"Bob", "2"}, {"Cyd", "3"}, {"Dan", "4"}, {"Eve", "5"}};
+
+fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
+fs::path reportIn(const ProgramFolder& folder) { return folder.path() / "report"; }
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Ended {
+  bool normally = false;
+  int status = -1;
+  std::string out;     // standard output
+  std::string err;     // standard error, for failure messages
+  std::string report;  // what the child saw
+};
+
+// Runs the program with its file in the folder and its standard output in a
+// pipe; the user in it acts as role says.
+Ended runProgram(const char* role, const ProgramFolder& folder) {
+  QProcess child;
+  child.start(QCoreApplication::applicationFilePath(),
+              {kChildFlag, role, QString::fromStdString(folder.programPath()),
+               QString::fromStdString(reportIn(folder).string())});
+  Ended ended;
+  const bool finished = child.waitForFinished(kChildMs);
+  if (!finished) child.kill(), child.waitForFinished();
+  ended.normally = finished && child.exitStatus() == QProcess::NormalExit;
+  ended.status = child.exitCode();
+  ended.out = child.readAllStandardOutput().toStdString();
+  ended.err = child.readAllStandardError().toStdString();
+  ended.report = readFile(reportIn(folder));
+  return ended;
+}
+
+// What the child saw at the console: its lines, then the console's text.
+struct ConsoleSeen {
+  std::vector<std::string> lines;
+  std::string text;
+};
+
+ConsoleSeen consoleSeen(const std::string& report) {
+  constexpr std::string_view kMark = "console:\n";
+  ConsoleSeen seen;
+  const std::size_t at = report.find(kMark);
+  std::istringstream head(report.substr(0, at));
+  for (std::string line; std::getline(head, line);) seen.lines.push_back(line);
+  if (at != std::string::npos) seen.text = report.substr(at + kMark.size());
+  return seen;
+}
+
+// Ways a phone book of kFive is damaged.
+void cutShort(const fs::path& book) {
+  // As a kill can leave it: the header, the directory and the table's first
+  // blocks, none of its records.
+  fs::resize_file(book, 449);
+}
+
+void bigFreeCount(const fs::path& book) {
+  // free_count, in the file header, far beyond what the file could hold.
+  std::fstream file(book, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(7);
+  file.write("\xF0\xFF\xFF\xFF", 4);
+}
+
+struct FatalCase {
+  const char* what;
+  void (*damage)(const fs::path& book);
+  const char* role;
+  const char* line;  // the line on standard output, before the pause
+  const char* mainWindow;
+};
+
+TEST(FatalError, TheConsoleShowsTheLineAndThePauseAndEnterEndsWithStatusOne) {
+  const FatalCase cases[] = {
+      {"at start-up, in a book cut short", cutShort, kWaitForTheConsole,
+       "Fatal Database Error: seek to position 4294967295 failed!\n\n", "main window not shown"},
+      {"when adding, in a book with a damaged header", bigFreeCount, kAddAnEntry,
+       "Fatal Database Error: damaged file: free_count too large for the file\n",
+       "main window shown"},
+  };
+  for (const FatalCase& c : cases) {
+    ProgramFolder folder;
+    apptest::writePhoneBook(bookIn(folder), kFive);
+    c.damage(bookIn(folder));
+    const Ended ended = runProgram(c.role, folder);
+    const std::string expected = std::string(c.line) + "\n\nPress Enter...\n";
+    EXPECT_TRUE(ended.normally) << c.what;
+    EXPECT_EQ(ended.status, 1) << c.what << "\n" << ended.err;
+    EXPECT_EQ(ended.out, expected) << c.what << ": standard output gets the text too";
+    const ConsoleSeen seen = consoleSeen(ended.report);
+    EXPECT_EQ(seen.text, expected) << c.what;
+    ASSERT_GE(seen.lines.size(), 2u) << c.what << "\n" << ended.report;
+    EXPECT_EQ(seen.lines[0], "waited through other keys") << c.what;
+    EXPECT_EQ(seen.lines[1], c.mainWindow) << c.what;
+  }
+}
+
+}  // namespace
+
+// --- The child: the program's own start-up, with a user acting in it. -----
+
+namespace child {
+
+// Runs step every few milliseconds until it returns true. The timer belongs
+// to the application, so that it goes with it at the end.
+void repeatUntilDone(std::function<bool()> step) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    if (step()) timer->stop();
+  });
+  timer->start(kUserStepMs);
+}
+
+// Once the console pauses: tries other keys, reports, then presses Enter.
+void answerTheConsole(const std::string& reportPath) {
+  repeatUntilDone([reportPath] {
+    auto* console = dynamic_cast<ui::ConsoleWindow*>(ui::testing::consoleWindow());
+    if (!console || !console->waiting() || QApplication::activeWindow() != console) return false;
+    QTest::keyClick(console, Qt::Key_X);
+    QTest::keyClick(console, Qt::Key_Space);
+    QApplication::processEvents();
+    std::ofstream report(reportPath, std::ios::binary);
+    report << (console->waiting() ? "waited through other keys" : "ended before Enter") << "\n";
+    QWidget* main = ui::testing::widgetOf(quibo::Main);
+    report << (main && main->isVisible() ? "main window shown" : "main window not shown") << "\n";
+    auto* bar = dynamic_cast<ui::ProgressBar*>(ui::testing::widgetOf(quibo::ProgressBar));
+    auto* list = dynamic_cast<ui::ListBox*>(ui::testing::widgetOf(quibo::PhoneList));
+    report << "bar at " << bar->value() << (bar->isHidden() ? ", hidden, " : ", shown, ")
+           << list->rowCount() << " rows\n";
+    report << "console:\n" << console->toPlainText().toStdString();
+    report.close();
+    QTest::keyClick(console, Qt::Key_Return);
+    return true;
+  });
+}
+
+// Alt+A in the main window, then a name and a number in the prompt.
+void addAnEntry() {
+  repeatUntilDone([] {
+    QWidget* main = ui::testing::widgetOf(quibo::Main);
+    if (!main || QApplication::activeWindow() != main) return false;
+    QTest::keyClick(main, Qt::Key_A, Qt::AltModifier);
+    return true;
+  });
+  repeatUntilDone([] {
+    QWidget* prompt = ui::testing::widgetOf(quibo::PromptWin);
+    if (!prompt || QApplication::activeWindow() != prompt) return false;
+    QTest::keyClicks(QApplication::focusWidget(), "Zed");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "26");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    return true;
+  });
+}
+
+int runAsQuibo(int argc, char** argv) {
+  const std::string role = argv[2];
+  const std::string programPath = argv[3];
+  const std::string reportPath = argv[4];
+  ui::initToolkit(argc, argv);
+  db::init_engine_state();
+  ui::testing::setProgramPath(programPath);
+  if (role == kAddAnEntry) addAnEntry();
+  answerTheConsole(reportPath);
+  auto* giveUp = new QTimer(qApp);
+  giveUp->setSingleShot(true);
+  QObject::connect(giveUp, &QTimer::timeout, [] { std::_Exit(kChildGaveUp); });
+  giveUp->start(kChildGivesUpMs);
+  quibo::startApplication();
+}
+
+}  // namespace child
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc >= 5 && std::string(argv[1]) == kChildFlag) return child::runAsQuibo(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
