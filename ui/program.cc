@@ -2,12 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 #include <QApplication>
-#include <QStringList>
 
 #include "ui/application.h"
 #include "ui/standard_output.h"
@@ -19,11 +20,33 @@ namespace ui {
 namespace {
 
 constexpr int kAbsent = -1;
+// Qt's name for the program when the system gave none.
+constexpr const char* kProgramName = "quibo";
 
 // The application the toolkit made, if it made one.
 QApplication*& ownApplication() {
   static QApplication* app = nullptr;
   return app;
+}
+
+// The arguments the program was started with, as the system gave them.
+std::vector<std::string>& givenArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// What Qt is handed: the program's name alone. Qt acts on options of its own
+// (-style, -reverse, -platform, ...), and the program takes none. Qt keeps
+// referring to these, so they live as long as the process.
+struct QtArguments {
+  int argc = 1;
+  std::string name;
+  char* argv[2] = {nullptr, nullptr};
+};
+
+QtArguments& qtArguments() {
+  static QtArguments arguments;
+  return arguments;
 }
 
 std::string& programPathOverride() {
@@ -49,7 +72,14 @@ db::Value entryOf(const std::filesystem::directory_entry& entry) {
 }  // namespace
 
 void initToolkit(int& argc, char** argv) {
-  if (!QApplication::instance()) ownApplication() = new QApplication(argc, argv);
+  givenArguments().clear();
+  for (int i = 0; i < argc && argv[i]; ++i) givenArguments().emplace_back(argv[i]);
+  if (!QApplication::instance()) {
+    QtArguments& qt = qtArguments();
+    qt.name = givenArguments().empty() ? std::string(kProgramName) : givenArguments()[0];
+    qt.argv[0] = qt.name.data();
+    ownApplication() = new QApplication(qt.argc, qt.argv);
+  }
   // Started from a desktop, the program's standard output reaches no one.
   if (!::isatty(STDOUT_FILENO)) detail::useConsoleWindow(true);
 }
@@ -58,10 +88,8 @@ db::Value programArguments() {
   const std::string& forced = programPathOverride();
   db::Value path = text(forced.empty() ? systemProgramPath() : forced);
   db::Value::Sequence args{path, path};
-  if (QCoreApplication::instance()) {
-    const QStringList given = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < given.size(); ++i) args.push_back(fromQString(given[i]));
-  }
+  const std::vector<std::string>& given = givenArguments();
+  for (std::size_t i = 1; i < given.size(); ++i) args.push_back(text(given[i]));
   return db::Value(std::move(args));
 }
 

@@ -11,9 +11,11 @@
 
 namespace ui {
 
-// Before any other operation: sets up the toolkit for the process. When
-// standard output is no terminal, the console window shows what is written
-// to it and holds the pause before a failing end (db/console.h).
+// Before any other operation: sets up the toolkit for the process. Qt is
+// handed the program's name alone, so no argument changes how it looks or
+// behaves; programArguments keeps them all. When standard output is no
+// terminal, the console window shows what is written to it and holds the
+// pause before a failing end (db/console.h).
 void initToolkit(int& argc, char** argv);
 
 // Windows and controls.

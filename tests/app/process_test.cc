@@ -7,7 +7,10 @@
 // start-up, acts as the user from a timer, and writes what it saw into a
 // report file for the parent to check.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +43,7 @@ constexpr const char* kChildFlag = "--run-as-quibo";
 // What the user does in the child.
 constexpr const char* kWaitForTheConsole = "wait-for-the-console";
 constexpr const char* kAddAnEntry = "add-an-entry";
+constexpr const char* kReportTheStart = "report-the-start";
 
 constexpr int kChildMs = 60000;
 constexpr int kChildGivesUpMs = 30000;
@@ -66,12 +70,14 @@ struct Ended {
 };
 
 // Runs the program with its file in the folder and its standard output in a
-// pipe; the user in it acts as role says.
-Ended runProgram(const char* role, const ProgramFolder& folder) {
+// pipe; the user in it acts as role says. The arguments follow the child's own.
+Ended runProgram(const char* role, const ProgramFolder& folder,
+                 const QStringList& arguments = {}) {
   QProcess child;
   child.start(QCoreApplication::applicationFilePath(),
-              {kChildFlag, role, QString::fromStdString(folder.programPath()),
-               QString::fromStdString(reportIn(folder).string())});
+              QStringList{kChildFlag, role, QString::fromStdString(folder.programPath()),
+                          QString::fromStdString(reportIn(folder).string())} +
+                  arguments);
   Ended ended;
   const bool finished = child.waitForFinished(kChildMs);
   if (!finished) child.kill(), child.waitForFinished();
@@ -146,6 +152,32 @@ TEST(FatalError, TheConsoleShowsTheLineAndThePauseAndEnterEndsWithStatusOne) {
   }
 }
 
+TEST(Arguments, QtIsHandedTheProgramsNameAloneAndActsOnNoneOfItsOptions) {
+  ProgramFolder folder;
+  const fs::path sheet = folder.path() / "sheet.qss";
+  std::ofstream(sheet) << "* { background: red; font-size: 40px; }";
+  const QStringList options = {"-platform",        "nonexistent", "-reverse", "-style",
+                               "windows",          "-stylesheet", QString::fromStdString(sheet),
+                               "-qwindowgeometry", "200x100+5+5", "-title",   "other"};
+  const Ended ended = runProgram(kReportTheStart, folder, options);
+  ASSERT_TRUE(ended.normally) << ended.err;
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QSize size(screen.width() * 3 / 4, screen.height() * 3 / 4);
+  const QPoint at(screen.width() / 2 - size.width() / 2, screen.height() / 2 - size.height() / 2);
+  std::ostringstream expected;
+  expected << "left to right\n"
+           << "style " << QApplication::style()->name().toStdString() << "\n"
+           << "no style sheet\n"
+           << "main at " << at.x() << "," << at.y() << " size " << size.width() << "x"
+           << size.height() << "\n"
+           << "title quibo phonebook utility\n"
+           << "arguments " << kChildFlag << " " << kReportTheStart << " " << folder.programPath()
+           << " " << reportIn(folder).string();
+  for (const QString& option : options) expected << " " << option.toStdString();
+  EXPECT_EQ(ended.report, expected.str() + "\n");
+}
+
 }  // namespace
 
 // --- The child: the program's own start-up, with a user acting in it. -----
@@ -204,6 +236,33 @@ void addAnEntry() {
   });
 }
 
+// Once Main is up: what Qt made of the start, then Alt+Q.
+void reportTheStart(const std::string& reportPath) {
+  repeatUntilDone([reportPath] {
+    QWidget* main = ui::testing::widgetOf(quibo::Main);
+    if (!main || QApplication::activeWindow() != main) return false;
+    std::ofstream report(reportPath, std::ios::binary);
+    report << (QGuiApplication::layoutDirection() == Qt::LeftToRight ? "left to right"
+                                                                      : "right to left")
+           << "\n";
+    report << "style " << QApplication::style()->name().toStdString() << "\n";
+    report << (qApp->styleSheet().isEmpty() ? "no style sheet" : "a style sheet") << "\n";
+    const QRect r = main->frameGeometry();
+    report << "main at " << r.x() << "," << r.y() << " size " << r.width() << "x" << r.height()
+           << "\n";
+    report << "title " << main->windowTitle().toStdString() << "\n";
+    report << "arguments";
+    const db::Value arguments = ui::programArguments();
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+      report << " " << arguments.elements()[i].ToUtf8();
+    }
+    report << "\n";
+    report.close();
+    QTest::keyClick(main, Qt::Key_Q, Qt::AltModifier);
+    return true;
+  });
+}
+
 int runAsQuibo(int argc, char** argv) {
   const std::string role = argv[2];
   const std::string programPath = argv[3];
@@ -212,7 +271,11 @@ int runAsQuibo(int argc, char** argv) {
   db::init_engine_state();
   ui::testing::setProgramPath(programPath);
   if (role == kAddAnEntry) addAnEntry();
-  answerTheConsole(reportPath);
+  if (role == kReportTheStart) {
+    reportTheStart(reportPath);
+  } else {
+    answerTheConsole(reportPath);
+  }
   auto* giveUp = new QTimer(qApp);
   giveUp->setSingleShot(true);
   QObject::connect(giveUp, &QTimer::timeout, [] { std::_Exit(kChildGaveUp); });
