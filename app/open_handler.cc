@@ -25,7 +25,8 @@ bool succeeded(db::ResultCode result, const char* what, const db::Value& name) {
 
 // Opening the database; false when the run ends.
 bool openPhoneBook() {
-  const std::string path = DbFile.ToUtf8();
+  // The path's own bytes: a folder named by bytes that are no UTF-8 too.
+  const std::string path = DbFile.ToSystemText();
   // 1. Anything at the path, a directory too, counts as present.
   if (!ui::dir(DbFile).is_sequence()) {
     // 2. Absent: create the file and its table.

@@ -2,21 +2,22 @@
 #include "app/program_dir.h"
 
 #include <algorithm>
-#include <string>
 
 #include "ui/toolkit.h"
 
 namespace quibo {
 
 db::Value directoryOf(const db::Value& path, char32_t separator) {
-  std::u32string reversed = path.ToCodes();
-  std::reverse(reversed.begin(), reversed.end());
-  std::size_t i = reversed.find(separator);
-  if (i == std::u32string::npos) i = 0;
-  std::u32string dir = reversed.substr(i);
-  std::reverse(dir.begin(), dir.end());
-  if (dir.empty() || dir.back() != separator) dir.push_back(separator);
-  return db::Value::FromCodes(dir);
+  // Element by element, so that every code of the path is kept as it is.
+  static const db::Value::Sequence kNoPath;
+  const db::Value::Sequence& p = path.is_sequence() ? path.elements() : kNoPath;
+  const auto isSeparator = [separator](const db::Value& c) {
+    return db::Value::CodeOf(c) == separator;
+  };
+  const auto last = std::find_if(p.rbegin(), p.rend(), isSeparator);
+  db::Value::Sequence dir(p.begin(), last == p.rend() ? p.end() : last.base());
+  if (dir.empty() || !isSeparator(dir.back())) dir.emplace_back(static_cast<double>(separator));
+  return db::Value(std::move(dir));
 }
 
 db::Value getProgramDir() {

@@ -26,16 +26,29 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 sequence starting at text[i]; advances i.
-char32_t next_code_point(std::string_view text, std::size_t& i) {
+// A byte that is no part of a valid sequence stands in a system text as the
+// code kByteEscape + byte, from kFirstByteEscape to kLastByteEscape.
+constexpr char32_t kByteEscape = 0xDC00;
+constexpr char32_t kFirstByteEscape = 0xDC80;
+constexpr char32_t kLastByteEscape = 0xDCFF;
+
+// One UTF-8 sequence at text[i]: its code point and its length in bytes.
+// Bytes that are no valid sequence give U+FFFD, not valid, with the length
+// that FromUtf8 takes for that one U+FFFD.
+struct Decoded {
+  char32_t code;
+  std::size_t length;
+  bool valid;
+};
+
+Decoded decode_utf8(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char b0 = byte(i);
   int extra;
   char32_t c;
   char32_t min;
   if (b0 < 0x80) {
-    ++i;
-    return b0;
+    return {b0, 1, true};
   } else if ((b0 & 0xE0) == 0xC0) {
     extra = 1, c = b0 & 0x1F, min = 0x80;
   } else if ((b0 & 0xF0) == 0xE0) {
@@ -43,23 +56,18 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
   } else if ((b0 & 0xF8) == 0xF0) {
     extra = 3, c = b0 & 0x07, min = 0x10000;
   } else {
-    ++i;
-    return kReplacementCharacter;
+    return {kReplacementCharacter, 1, false};
   }
-  if (i + extra >= text.size()) {
-    ++i;
-    return kReplacementCharacter;
-  }
+  if (i + extra >= text.size()) return {kReplacementCharacter, 1, false};
   for (int k = 1; k <= extra; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return kReplacementCharacter;
-    }
+    if ((byte(i + k) & 0xC0) != 0x80) return {kReplacementCharacter, 1, false};
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
-  i += extra + 1;
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
-  return c;
+  const std::size_t length = static_cast<std::size_t>(extra) + 1;
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    return {kReplacementCharacter, length, false};
+  }
+  return {c, length, true};
 }
 
 }  // namespace
@@ -68,7 +76,25 @@ Value Value::FromUtf8(std::string_view text) {
   Sequence codes;
   codes.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    codes.emplace_back(static_cast<double>(next_code_point(text, i)));
+    const Decoded d = decode_utf8(text, i);
+    codes.emplace_back(static_cast<double>(d.code));
+    i += d.length;
+  }
+  return Value(std::move(codes));
+}
+
+Value Value::FromSystemText(std::string_view bytes) {
+  Sequence codes;
+  codes.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Decoded d = decode_utf8(bytes, i);
+    if (d.valid) {
+      codes.emplace_back(static_cast<double>(d.code));
+      i += d.length;
+    } else {
+      codes.emplace_back(static_cast<double>(kByteEscape + static_cast<unsigned char>(bytes[i])));
+      ++i;
+    }
   }
   return Value(std::move(codes));
 }
@@ -99,6 +125,21 @@ std::string Value::ToUtf8() const {
   if (!is_sequence()) return out;
   out.reserve(elements().size());
   for (const Value& e : elements()) append_utf8(out, CodeOf(e));
+  return out;
+}
+
+std::string Value::ToSystemText() const {
+  std::string out;
+  if (!is_sequence()) return out;
+  out.reserve(elements().size());
+  for (const Value& e : elements()) {
+    const double x = e.is_number() ? e.number() : 0;
+    if (x >= kFirstByteEscape && x <= kLastByteEscape && x == static_cast<char32_t>(x)) {
+      out += static_cast<char>(static_cast<char32_t>(x) - kByteEscape);
+    } else {
+      append_utf8(out, CodeOf(e));
+    }
+  }
   return out;
 }
 

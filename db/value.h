@@ -35,6 +35,12 @@ class Value {
   // become U+FFFD.
   static Value FromUtf8(std::string_view text);
   static Value FromCodes(const std::u32string& codes);
+  // A text the system hands over as bytes, such as a file path: UTF-8, but a
+  // byte that is no part of a valid sequence becomes the code U+DC00 + byte
+  // (U+DC80 to U+DCFF, which no valid text holds), and ToSystemText writes
+  // that code back as the byte. So any bytes come back unchanged; shown to
+  // the user, such a code is U+FFFD.
+  static Value FromSystemText(std::string_view bytes);
 
   bool is_number() const { return std::holds_alternative<double>(v_); }
   bool is_sequence() const { return !is_number(); }
@@ -50,6 +56,10 @@ class Value {
   // no valid code point (not whole, negative, surrogates, above U+10FFFF, or
   // nested sequences) become U+FFFD.
   std::string ToUtf8() const;
+  // The bytes FromSystemText read this text from: UTF-8, with the codes
+  // U+DC80 to U+DCFF as single bytes and anything else ToUtf8 turns to
+  // U+FFFD as U+FFFD.
+  std::string ToSystemText() const;
   std::u32string ToCodes() const;
   // The character an element of a text stands for: its code point, or U+FFFD
   // for anything that is not one. Inline: every character of every text shown

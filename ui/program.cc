@@ -65,7 +65,8 @@ db::Value entryOf(const std::filesystem::directory_entry& entry) {
   bool isDirectory = entry.is_directory(error);
   std::uintmax_t size = isDirectory ? 0 : entry.file_size(error);
   if (error) size = 0;
-  return db::Value{text(entry.path().filename().string()), text(isDirectory ? "d" : ""),
+  return db::Value{db::Value::FromSystemText(entry.path().filename().string()),
+                   text(isDirectory ? "d" : ""),
                    static_cast<std::int64_t>(size)};
 }
 
@@ -86,10 +87,13 @@ void initToolkit(int& argc, char** argv) {
 
 db::Value programArguments() {
   const std::string& forced = programPathOverride();
-  db::Value path = text(forced.empty() ? systemProgramPath() : forced);
+  // Bytes that are no UTF-8 survive, so the path leads back to the program.
+  db::Value path = db::Value::FromSystemText(forced.empty() ? systemProgramPath() : forced);
   db::Value::Sequence args{path, path};
   const std::vector<std::string>& given = givenArguments();
-  for (std::size_t i = 1; i < given.size(); ++i) args.push_back(text(given[i]));
+  for (std::size_t i = 1; i < given.size(); ++i) {
+    args.push_back(db::Value::FromSystemText(given[i]));
+  }
   return db::Value(std::move(args));
 }
 
@@ -101,7 +105,7 @@ void endProgram(int code) {
 
 db::Value dir(const db::Value& path) {
   namespace fs = std::filesystem;
-  fs::path p(path.ToUtf8());
+  fs::path p(path.ToSystemText());
   std::error_code error;
   fs::file_status status = fs::symlink_status(p, error);
   if (error || !fs::exists(status)) return db::Value(kAbsent);

@@ -182,6 +182,30 @@ TEST(Open, EachFailureShowsItsMessageAndEndsTheRunWithoutAWindow) {
   }
 }
 
+// Any bytes but "/" and 0 can name a folder; the program's folder is found,
+// and its phone book kept, whatever they are.
+TEST(Open, AFolderNamedByBytesThatAreNoUtf8HoldsThePhoneBook) {
+  ProgramFolder parent;
+  const fs::path folder = parent.path() / "\xFF";
+  fs::create_directory(folder);
+  ui::testing::setProgramPath((folder / "quibo").string());
+  setUpApplication();
+  EXPECT_EQ(DbFile.ToSystemText(), (folder / "quibo.vmb").string());
+  uitest::runWindow(Main, [] { apptest::addEntry("Ann", "1"); });
+  EXPECT_EQ(apptest::readPhoneBook(folder / "quibo.vmb"), (std::vector<Entry>{{"Ann", "1"}}));
+  EXPECT_EQ(contentsOf(parent.path()).size(), 2u) << "the folder and its phone book, nothing else";
+
+  // What the user is shown has U+FFFD for the byte.
+  std::ofstream(folder / "quibo.vmb", std::ios::binary | std::ios::trunc);
+  setUpApplication();
+  uitest::SeenBox seen;
+  uitest::answerMessageBox(QMessageBox::Ok, &seen);
+  ui::WinMain(Main, 0);
+  ui::testing::setProgramPath("");
+  EXPECT_EQ(seen.text.toStdString(),
+            "could not open file: " + parent.path().string() + "/\uFFFD/quibo.vmb");
+}
+
 // A phone book of this many entries comes up within a few seconds.
 constexpr int kLargeBook = 100000;
 #ifdef QUIBO_SANITIZED

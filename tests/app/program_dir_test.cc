@@ -1,8 +1,9 @@
-// The program directory rule, with either separator.
+// The program directory rule, with either separator, on paths as the system
+// gives them: bytes that are no UTF-8 come back unchanged.
 #include <gtest/gtest.h>
 
 #include "app/program_dir.h"
-#include "ui/text.h"
+#include "db/value.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ struct Case {
 };
 
 std::string dirOf(const std::string& path, char32_t separator) {
-  return quibo::directoryOf(ui::text(path), separator).ToUtf8();
+  return quibo::directoryOf(db::Value::FromSystemText(path), separator).ToSystemText();
 }
 
 TEST(ProgramDir, BackslashRule) {
@@ -34,6 +35,8 @@ TEST(ProgramDir, SlashRule) {
       {"prog", "prog/"},
       {"C:\\Apps\\prog.exe", "C:\\Apps\\prog.exe/"},
       {"/home/ünï/😀/quibo", "/home/ünï/😀/"},
+      {"/tmp/\xFF/\xC3(\xE9/quibo", "/tmp/\xFF/\xC3(\xE9/"},
+      {"\xFF", "\xFF/"},
   };
   for (const Case& c : cases) EXPECT_EQ(dirOf(c.path, U'/'), c.directory) << c.path;
 }

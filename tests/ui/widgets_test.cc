@@ -452,6 +452,14 @@ TEST(Dir, AbsentIsMinusOneAnythingElseAList) {
   Value empty = ui::dir(text((base / "empty").string()));
   EXPECT_TRUE(empty.is_sequence()) << "a directory counts as present, even an empty one";
   EXPECT_EQ(empty.size(), 0u);
+  // Names of bytes that are no UTF-8, in the path and in the listing.
+  fs::create_directories(base / "\xFF");
+  std::ofstream(base / "\xFF" / "\xFE.vmb") << "x";
+  Value odd = ui::dir(Value::FromSystemText((base / "\xFF").string()));
+  ASSERT_TRUE(odd.is_sequence());
+  ASSERT_EQ(odd.size(), 1u);
+  EXPECT_EQ(odd.elements()[0].elements()[0].ToSystemText(), "\xFE.vmb");
+  EXPECT_EQ(ui::dir(text((base / "\xFF").string())), Value(-1)) << "U+FFFD names another folder";
   fs::remove_all(base);
 }
 
