@@ -76,6 +76,9 @@ void setUpApplication() {
   createPromptWindow();
   ui::showControl(ProgressBar, false);
   ui::setListTabStops(PhoneList, {20, 260});
+  // Main is no dialog: no push button may hold the focus when it comes up,
+  // or the user's first Enter or Space would click it.
+  ui::focusControl(PhoneList);
   setFonts();
   ui::registerHandler({OkButton, CancelButton}, ui::EVENT_CLICK, PromptWin_Handler);
   ui::registerHandler(Main, ui::EVENT_OPEN, Main_onOpen);

@@ -46,6 +46,10 @@ void enableControl(ControlId id, bool enabled) {
   if (QWidget* w = widget(id)) w->setEnabled(enabled);
 }
 
+void focusControl(ControlId id) {
+  if (QWidget* w = widget(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
 void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, int points,
                     int attributes) {
   QFont font(toQString(face));

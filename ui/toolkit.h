@@ -29,6 +29,9 @@ void autoclose(ControlId self, int event, const db::Value& params);
 
 void showControl(ControlId id, bool visible);
 void enableControl(ControlId id, bool enabled);
+// Gives the control the keyboard focus; in a window that is not active, the
+// control gets it when the window next is.
+void focusControl(ControlId id);
 void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, int points,
                     int attributes);
 db::Value getText(ControlId id);

@@ -19,6 +19,7 @@
 #include "app/prompt.h"
 #include "app/startup.h"
 #include "tests/app/app_driver.h"
+#include "tests/app/user_actions.h"
 #include "tests/ui/driver.h"
 #include "ui/dialog_units.h"
 #include "ui/edit_field.h"
@@ -131,6 +132,50 @@ TEST(Startup, FontsAndTabStops) {
     const int average = ui::averageCharWidth(list->font());
     EXPECT_EQ(list->tabStops()->stopPixels(list->font(), 3),
               (std::vector<int>{20 * average / 4, 260 * average / 4}));
+  });
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+// The keyboard focus, once the events in hand have been handled.
+bool focusComesTo(ui::ControlId id) {
+  return QTest::qWaitFor([id] { return focused() == uitest::widgetOf(id); });
+}
+
+TEST(Focus, TheListHoldsItFromTheStartAndItComesBackAfterThePromptAndTheBoxes) {
+  ProgramFolder folder;
+  runApplication(folder, [] {
+    QWidget* main = uitest::widgetOf(Main);
+    EXPECT_EQ(focused(), uitest::widgetOf(PhoneList)) << "not the minimise button";
+    {
+      apptest::WindowWatch watch;
+      QTest::keyClick(focused(), Qt::Key_Return);
+      QTest::keyClick(focused(), Qt::Key_Space);
+      QApplication::processEvents();
+      EXPECT_FALSE(main->isMinimized()) << "Enter and Space on the list click nothing";
+      EXPECT_EQ(watch.prompts + watch.messageBoxes, 0);
+    }
+    apptest::answerPrompt("", "", Finish::CancelClick);
+    QTest::keyClick(main, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(focusComesTo(PhoneList)) << "after the prompt";
+    uitest::answerMessageBox(QMessageBox::No);
+    QTest::keyClick(main, Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(focusComesTo(PhoneList)) << "after the print question";
+
+    // Tab goes round the controls in the order they were created.
+    for (ui::ControlId id : {MinimizeButton, AddButton, DeleteButton, EditButton, PrintButton,
+                             PurgeButton, QuitButton, PhoneList, MinimizeButton, AddButton,
+                             DeleteButton, EditButton, PrintButton}) {
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      EXPECT_EQ(focused(), uitest::widgetOf(id)) << id;
+    }
+    // Space clicks the button the user moved the focus to; the focus comes
+    // back there after the question.
+    uitest::SeenBox seen;
+    uitest::answerMessageBox(QMessageBox::No, &seen);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(seen.text, "do you want to print?");
+    EXPECT_TRUE(focusComesTo(PrintButton)) << "where it was";
   });
 }
 
