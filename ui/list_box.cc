@@ -3,6 +3,8 @@
 #include "ui/list_box.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QTimer>
@@ -15,6 +17,27 @@ namespace {
 // With no stops given, columns are this many dialog units apart.
 constexpr int kDefaultStopUnits = 32;
 constexpr int kTextMargin = 2;
+
+bool isMovementKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
+}
+
+// Whether a press or move is the left button's, the only one that selects.
+bool byLeftButton(const QEvent* event) {
+  const auto* mouse = static_cast<const QMouseEvent*>(event);
+  return event->type() == QEvent::MouseMove ? (mouse->buttons() & Qt::LeftButton) != 0
+                                            : mouse->button() == Qt::LeftButton;
+}
 
 }  // namespace
 
@@ -150,6 +173,45 @@ bool ListBox::event(QEvent* event) {
       return true;
     default: return QListView::event(event);
   }
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+  constexpr QItemSelectionModel::SelectionFlags kSelectRow =
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  // Never towards no row at all, and never by Ctrl, which would deselect.
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  if (!event) return kSelectRow;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return byLeftButton(event) ? kSelectRow : QItemSelectionModel::NoUpdate;
+    case QEvent::MouseButtonRelease: return QItemSelectionModel::NoUpdate;
+    case QEvent::KeyPress:
+      return isMovementKey(static_cast<const QKeyEvent*>(event)->key())
+                 ? kSelectRow
+                 : QItemSelectionModel::NoUpdate;
+    default: return kSelectRow;
+  }
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+  // Other buttons, and presses below the rows, leave the selection and the
+  // row the keys move from as they are.
+  if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QListView::mouseReleaseEvent(event);
 }
 
 void ListBox::setTabStops(std::vector<int> dialogUnits) {

@@ -44,10 +44,15 @@ class RowModel : public QAbstractListModel {
   std::vector<QString> rows_;
 };
 
+// A single-selection list box: once a row is selected, the user cannot clear
+// the selection; only the left button on a row and the movement keys (arrows,
+// Page Up and Down, Home, End) move it.
 class ListBox : public QListView {
  public:
   explicit ListBox(QWidget* parent);
   void setTabStops(std::vector<int> dialogUnits);
+  // Typing does not move the selection.
+  void keyboardSearch(const QString&) override {}
 
   // Rows from 0; placed rows only (see appendLater).
   int count() const { return model_->rowCount(); }
@@ -71,6 +76,10 @@ class ListBox : public QListView {
 
  protected:
   bool event(QEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // Before the others: creating them already sends the list events.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "tests/app/user_actions.h"
 #include "tests/db/file_checker.h"
 #include "tests/ui/driver.h"
+#include "ui/list_box.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -196,6 +198,24 @@ TEST(Delete, RemovesTheSelectedEntryAndSelectsTheRowThatMovedUp) {
     });
     expectBook(folder, c.left, c.what);
   }
+}
+
+TEST(Delete, ClicksThatSelectNothingLeaveTheRowThatDeleteActsOn) {
+  ProgramFolder folder;
+  apptest::writePhoneBook(bookIn(folder), kThree);
+  runApplication(folder, [] {
+    auto* list = uitest::widget<ui::ListBox>(PhoneList);
+    QWidget* rows = list->viewport();
+    clickRow(2);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, rows->height() - 5));
+    QTest::mouseClick(rows, Qt::RightButton, {}, list->rowRect(2).center());
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, list->rowRect(1).center());
+    QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_EQ(ui::getIndex(PhoneList), 2);
+    clickButton(DeleteButton);
+    EXPECT_EQ(apptest::listRows(), rowsOf({{"Ann", "100"}, {"Cy", "300"}}));
+  });
+  expectBook(folder, {{"Ann", "100"}, {"Cy", "300"}}, "Bob deleted");
 }
 
 struct EditCase {

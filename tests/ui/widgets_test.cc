@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include <unistd.h>
@@ -225,6 +226,81 @@ TEST_F(Widgets, ListRowsCountFromOne) {
   EXPECT_EQ(ui::getCount(list), 0);
   EXPECT_EQ(ui::getIndex(list), 0);
   ui::testing::releaseAll();
+}
+
+// What a user does to a list of three rows, row 2 selected and the focus on
+// the list.
+struct SelectionCase {
+  const char* what;
+  std::function<void(ui::ListBox*)> act;
+  int selected;  // getIndex afterwards
+};
+
+void clickAt(ui::ListBox* list, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+             Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mouseClick(list->viewport(), button, modifiers, at);
+}
+QPoint rowCentre(ui::ListBox* list, int row) { return list->rowRect(row - 1).center(); }
+void key(ui::ListBox* list, Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyClick(list, k, modifiers);
+}
+
+TEST_F(Widgets, TheListSelectionMovesOnlyByTheLeftButtonAndTheMovementKeys) {
+  const SelectionCase cases[] = {
+      {"a click below the rows",
+       [](ui::ListBox* l) { clickAt(l, {20, l->viewport()->height() - 5}); }, 2},
+      {"Ctrl+click on the selected row",
+       [](ui::ListBox* l) { clickAt(l, rowCentre(l, 2), Qt::LeftButton, Qt::ControlModifier); }, 2},
+      {"Ctrl+Space", [](ui::ListBox* l) { key(l, Qt::Key_Space, Qt::ControlModifier); }, 2},
+      {"Space", [](ui::ListBox* l) { key(l, Qt::Key_Space); }, 2},
+      {"a right click on another row",
+       [](ui::ListBox* l) { clickAt(l, rowCentre(l, 3), Qt::RightButton); }, 2},
+      {"a middle click on another row",
+       [](ui::ListBox* l) { clickAt(l, rowCentre(l, 1), Qt::MiddleButton); }, 2},
+      {"a right click, then Down from where the selection is",
+       [](ui::ListBox* l) {
+         clickAt(l, rowCentre(l, 1), Qt::RightButton);
+         key(l, Qt::Key_Down);
+       },
+       3},
+      {"typing the first letter of a row",
+       [](ui::ListBox* l) {
+         // Past the time in which letters typed make one search.
+         QTest::qWait(QApplication::keyboardInputInterval() + 100);
+         QTest::keyClicks(l, "c");
+       },
+       2},
+      {"Ctrl+A", [](ui::ListBox* l) { key(l, Qt::Key_A, Qt::ControlModifier); }, 2},
+      {"a left click on another row", [](ui::ListBox* l) { clickAt(l, rowCentre(l, 3)); }, 3},
+      {"a Ctrl+click on another row",
+       [](ui::ListBox* l) { clickAt(l, rowCentre(l, 1), Qt::LeftButton, Qt::ControlModifier); }, 1},
+      {"a Shift+click on another row",
+       [](ui::ListBox* l) { clickAt(l, rowCentre(l, 3), Qt::LeftButton, Qt::ShiftModifier); }, 3},
+      {"Down", [](ui::ListBox* l) { key(l, Qt::Key_Down); }, 3},
+      {"Up", [](ui::ListBox* l) { key(l, Qt::Key_Up); }, 1},
+      {"Home", [](ui::ListBox* l) { key(l, Qt::Key_End), key(l, Qt::Key_Home); }, 1},
+      {"End", [](ui::ListBox* l) { key(l, Qt::Key_End); }, 3},
+      {"Page Down", [](ui::ListBox* l) { key(l, Qt::Key_PageDown); }, 3},
+      {"Page Up", [](ui::ListBox* l) { key(l, Qt::Key_PageUp); }, 1},
+  };
+  ControlId win = makeWindow(320, 200);
+  ControlId list = ui::create(ui::KIND_LIST_BOX, text(""), win, 10, 10, 300, 180, 0x180);
+  for (const char* row : {"ann\t1", "bob\t2", "cy\t3"}) ui::appendListItem(list, text(row));
+  runWindow(win, [&] {
+    auto* l = widget<ui::ListBox>(list);
+    ASSERT_GT(l->viewport()->height() - 5, l->rowRect(2).bottom()) << "room below the rows";
+    for (const SelectionCase& c : cases) {
+      ui::setIndex(list, 2);
+      l->setFocus();
+      c.act(l);
+      EXPECT_EQ(ui::getIndex(list), c.selected) << c.what;
+    }
+    ui::setIndex(list, 0);
+    key(l, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ui::getIndex(list), 0) << "with none selected, Ctrl+Space selects none";
+    key(l, Qt::Key_Down);
+    EXPECT_EQ(ui::getIndex(list), 1) << "with none selected, Down selects the first row";
+  });
 }
 
 // Styles shade the highlight slightly.
