@@ -1,5 +1,5 @@
 // A one-line edit field that selects its whole text when it gets the focus,
-// so that typing replaces what it held.
+// so that typing replaces what it held, and that takes no text typed with Alt.
 #pragma once
 
 #include <QLineEdit>
@@ -12,6 +12,7 @@ class EditField : public QLineEdit {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:

@@ -242,6 +242,31 @@ TEST(Prompt, ACallersTextsAreShownSelectedAndReplacedByTyping) {
   });
 }
 
+// The prompt has no mnemonics, and Main's do not reach it while it is open.
+TEST(Prompt, AltWithALetterTypesNothingInEitherField) {
+  ProgramFolder folder;
+  runApplication(folder, [] {
+    const auto alt = [](Qt::Key key, const char* letter) {
+      QTest::sendKeyEvent(QTest::Click, focused(), key, letter, Qt::AltModifier);
+    };
+    uitest::whenModal([](QWidget* w) { return w == uitest::widgetOf(PromptWin); },
+                      [&](QWidget*) {
+                        QTest::keyClicks(focused(), "An");
+                        alt(Qt::Key_P, "p");
+                        QTest::keyClicks(focused(), "n");
+                        QTest::keyClick(focused(), Qt::Key_Tab);
+                        QTest::keyClicks(focused(), "1");
+                        alt(Qt::Key_A, "a");
+                        alt(Qt::Key_Q, "q");
+                        alt(Qt::Key_X, "x");
+                        QTest::keyClicks(focused(), "2");
+                        QTest::keyClick(focused(), Qt::Key_Return);
+                      });
+    EXPECT_EQ(PromptWin_Run(), (db::Value{ui::text("Ann"), ui::text("12")}));
+    EXPECT_TRUE(uitest::widgetOf(Main)->isVisible()) << "Alt+Q in the prompt ends nothing";
+  });
+}
+
 TEST(Prompt, FirstPromptClosedByTheSystemGivesNothing) {
   ProgramFolder folder;
   runApplication(folder, [] {

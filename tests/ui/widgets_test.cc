@@ -139,6 +139,43 @@ TEST_F(Widgets, MnemonicsClickAtOnceAndKeepTheFocus) {
   EXPECT_EQ(clicksOn(quit), 0);
 }
 
+// Keys as the X server gives them, text included, through the shortcuts.
+struct TypedKey {
+  const char* what;
+  Qt::Key key;
+  const char* text;
+  Qt::KeyboardModifiers held;
+  const char* typed;  // what the field then holds
+  int clicks;         // on "&add"
+};
+
+TEST_F(Widgets, AltWithALetterTypesNothingInAnEditField) {
+  const TypedKey keys[] = {
+      {"a letter", Qt::Key_P, "p", Qt::NoModifier, "p", 0},
+      {"Alt with a letter no mnemonic has", Qt::Key_P, "p", Qt::AltModifier, "", 0},
+      {"Alt+Shift with a letter", Qt::Key_P, "P", Qt::AltModifier | Qt::ShiftModifier, "", 0},
+      {"Alt with a digit", Qt::Key_5, "5", Qt::AltModifier, "", 0},
+      {"the mnemonic of a button", Qt::Key_A, "a", Qt::AltModifier, "", 1},
+      {"Ctrl+Alt, AltGr on some keyboards", Qt::Key_Q, "@",
+       Qt::ControlModifier | Qt::AltModifier, "@", 0},
+  };
+  ControlId win = makeWindow(320, 100);
+  ControlId field = ui::create(ui::KIND_EDIT_FIELD, text(""), win, 80, 40, 100, 20, 0);
+  ControlId add = button(win, "&add", 10);
+  ui::registerHandler(add, ui::EVENT_CLICK, record);
+  runWindow(win, [&] {
+    auto* edit = widget<QLineEdit>(field);
+    edit->setFocus();
+    for (const TypedKey& k : keys) {
+      calls.clear();
+      edit->clear();
+      QTest::sendKeyEvent(QTest::Click, edit, k.key, QString::fromUtf8(k.text), k.held);
+      EXPECT_EQ(edit->text().toStdString(), k.typed) << k.what;
+      EXPECT_EQ(clicksOn(add), k.clicks) << k.what;
+    }
+  });
+}
+
 TEST_F(Widgets, EnterClicksTheDefaultButtonOrTheFocusedOne) {
   ControlId win = makeWindow(320, 100);
   ControlId name = ui::create(ui::KIND_EDIT_FIELD, text(""), win, 10, 40, 100, 20, 0);
