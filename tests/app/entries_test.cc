@@ -218,6 +218,37 @@ TEST(Delete, ClicksThatSelectNothingLeaveTheRowThatDeleteActsOn) {
   expectBook(folder, {{"Ann", "100"}, {"Cy", "300"}}, "Bob deleted");
 }
 
+// The mnemonics of Main beyond "&add" and "&quit", which other tests use.
+TEST(Mnemonics, AltDEPAndUClickTheirButtonsOnMain) {
+  ProgramFolder folder;
+  apptest::writePhoneBook(bookIn(folder), kThree);
+  runApplication(folder, [] {
+    QWidget* main = uitest::widgetOf(Main);
+    // As a user does, once Main is active again after each prompt or box.
+    const auto press = [main](Qt::Key key) {
+      ASSERT_TRUE(uitest::waitUntilActive(main));
+      QTest::keyClick(main, key, Qt::AltModifier);
+    };
+    clickRow(2);
+    EditPromptSeen edit;
+    apptest::answerEditPrompt("", Finish::CancelClick, &edit);
+    press(Qt::Key_E);
+    EXPECT_TRUE(edit.opened);
+    EXPECT_EQ(edit.name, "Bob") << "the edit prompt, for the selected entry";
+    for (const auto& [key, question] :
+         {std::pair{Qt::Key_P, "do you want to print?"},
+          std::pair{Qt::Key_U, "do you want to purge the phonebook?"}}) {
+      uitest::SeenBox seen;
+      uitest::answerMessageBox(QMessageBox::No, &seen);
+      press(key);
+      EXPECT_EQ(seen.text.toStdString(), question);
+    }
+    press(Qt::Key_D);
+    EXPECT_EQ(apptest::listRows(), rowsOf({{"Ann", "100"}, {"Cy", "300"}}));
+  });
+  expectBook(folder, {{"Ann", "100"}, {"Cy", "300"}}, "the selected entry deleted, no more");
+}
+
 struct EditCase {
   const char* what;
   std::vector<Entry> book;

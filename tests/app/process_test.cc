@@ -1,13 +1,17 @@
 // The windowed program as a process, started as from a desktop: standard
 // output is no terminal. A fatal error of the engine shows in the console
-// window with the pause, and Enter ends the program with status 1; a start-up
-// that fails with an error box ends with status 0.
+// window with the pause, and Enter ends the program with status 1; where the
+// progress bar stands at such an error while the list is filled; a start-up
+// that fails with an error box ends with status 0; and Qt acts on none of
+// the program's arguments.
 //
 // The test binary runs itself as the program: the child runs the whole
 // start-up, acts as the user from a timer, and writes what it saw into a
 // report file for the parent to check.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,6 +49,7 @@ constexpr const char* kChildFlag = "--run-as-quibo";
 constexpr const char* kWaitForTheConsole = "wait-for-the-console";
 constexpr const char* kAddAnEntry = "add-an-entry";
 constexpr const char* kReportTheStart = "report-the-start";
+constexpr const char* kAnswerTheErrorBox = "answer-the-error-box";
 
 constexpr int kChildMs = 60000;
 constexpr int kChildGivesUpMs = 30000;
@@ -119,6 +125,19 @@ void bigFreeCount(const fs::path& book) {
   file.write("\xF0\xFF\xFF\xFF", 4);
 }
 
+// A key whose sequence count claims more elements than the file has bytes
+// left: reading that record is fatal, reading the others is not.
+void damageKey(const fs::path& book, const char* name) {
+  const std::vector<std::uint8_t> key = db::encode_value(db::Value::FromUtf8(name));
+  std::vector<std::uint8_t> bytes = apptest::fileBytes(book);
+  const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+  ASSERT_NE(at, bytes.end()) << name;
+  const std::uint8_t hugeCount[] = {0xFF, 0x7F, 0x7F, 0x7F, 0x7F};  // TAG_SEQ32, 2139062143
+  std::copy(std::begin(hugeCount), std::end(hugeCount), at);
+  std::ofstream out(book, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 struct FatalCase {
   const char* what;
   void (*damage)(const fs::path& book);
@@ -150,6 +169,50 @@ TEST(FatalError, TheConsoleShowsTheLineAndThePauseAndEnterEndsWithStatusOne) {
     EXPECT_EQ(seen.lines[0], "waited through other keys") << c.what;
     EXPECT_EQ(seen.lines[1], c.mainWindow) << c.what;
   }
+}
+
+// The bar's place when the damaged record i is read shows it was moved to i
+// before the reading, with the rows of the records before it in the list.
+TEST(Loading, TheBarIsShownAndMovedToEachRecordBeforeItIsReadThenHiddenAtItsLowEnd) {
+  const struct {
+    const char* name;
+    int record;
+  } points[] = {{"Ann", 1}, {"Cyd", 3}, {"Eve", 5}};
+  for (const auto& p : points) {
+    ProgramFolder folder;
+    apptest::writePhoneBook(bookIn(folder), kFive);
+    damageKey(bookIn(folder), p.name);
+    const Ended ended = runProgram(kWaitForTheConsole, folder);
+    EXPECT_EQ(ended.status, 1) << p.name << "\n" << ended.err;
+    const ConsoleSeen seen = consoleSeen(ended.report);
+    ASSERT_EQ(seen.lines.size(), 3u) << p.name << "\n" << ended.report;
+    EXPECT_EQ(seen.lines[2], "bar at " + std::to_string(p.record) + ", shown, " +
+                                 std::to_string(p.record - 1) + " rows")
+        << p.name;
+    EXPECT_EQ(seen.text,
+              "Fatal Database Error: damaged value: sequence count 2139062143 exceeds the bytes "
+              "left in the file\n\n\nPress Enter...\n")
+        << p.name;
+  }
+  ProgramFolder folder;
+  apptest::writePhoneBook(bookIn(folder), kFive);
+  apptest::runApplication(folder, [] {
+    auto* bar = dynamic_cast<ui::ProgressBar*>(ui::testing::widgetOf(quibo::ProgressBar));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), bar->minimum()) << "set to 0, it shows its low end";
+    EXPECT_EQ(ui::getCount(quibo::PhoneList), 5);
+  });
+}
+
+TEST(FailedStartUp, AnErrorBoxThenTheEndWithStatusZero) {
+  ProgramFolder folder;
+  std::ofstream(bookIn(folder), std::ios::binary);  // empty: no phone book
+  const Ended ended = runProgram(kAnswerTheErrorBox, folder);
+  EXPECT_TRUE(ended.normally);
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(ended.out, "") << "nothing on standard output, so no console window";
+  EXPECT_EQ(ended.report, "Error: could not open file: " + bookIn(folder).string() + "\n");
 }
 
 TEST(Arguments, QtIsHandedTheProgramsNameAloneAndActsOnNoneOfItsOptions) {
@@ -263,6 +326,18 @@ void reportTheStart(const std::string& reportPath) {
   });
 }
 
+// Reports the error box, then presses its OK button.
+void answerTheErrorBox(const std::string& reportPath) {
+  repeatUntilDone([reportPath] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || QApplication::activeWindow() != box) return false;
+    std::ofstream(reportPath, std::ios::binary)
+        << box->windowTitle().toStdString() << ": " << box->text().toStdString() << "\n";
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  });
+}
+
 int runAsQuibo(int argc, char** argv) {
   const std::string role = argv[2];
   const std::string programPath = argv[3];
@@ -273,6 +348,8 @@ int runAsQuibo(int argc, char** argv) {
   if (role == kAddAnEntry) addAnEntry();
   if (role == kReportTheStart) {
     reportTheStart(reportPath);
+  } else if (role == kAnswerTheErrorBox) {
+    answerTheErrorBox(reportPath);
   } else {
     answerTheConsole(reportPath);
   }
