@@ -3,14 +3,31 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace db {
 namespace {
+
+// The system may take fewer bytes than asked: drops what it took from the
+// front of parts and returns the first piece that still holds bytes.
+std::size_t skip_written(std::vector<iovec>& parts, std::size_t first, std::size_t written) {
+  while (written > 0) {
+    const std::size_t take = std::min(written, parts[first].iov_len);
+    parts[first].iov_base = static_cast<std::uint8_t*>(parts[first].iov_base) + take;
+    parts[first].iov_len -= take;
+    written -= take;
+    if (parts[first].iov_len == 0) ++first;
+  }
+  return first;
+}
 
 class PosixFile final : public RandomAccessFile {
  public:
@@ -29,13 +46,27 @@ class PosixFile final : public RandomAccessFile {
     return static_cast<long>(done);
   }
 
-  bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) override {
-    std::size_t done = 0;
-    while (done < n) {
-      const ssize_t r = ::pwrite(fd_, buf + done, n - done, offset + static_cast<off_t>(done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      done += static_cast<std::size_t>(r);
+  bool WriteAt(std::int64_t offset, const ByteSpan* pieces, std::size_t count) override {
+    std::vector<iovec> parts;
+    parts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (pieces[i].size) parts.push_back({const_cast<std::uint8_t*>(pieces[i].data), pieces[i].size});
+    }
+    std::size_t first = 0;
+    while (first < parts.size()) {
+      const int batch = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+      const ssize_t written = ::pwritev(fd_, parts.data() + first, batch, offset);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      offset += written;
+      first = skip_written(parts, first, static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+
+  bool Truncate(std::int64_t length) override {
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) return false;
     }
     return true;
   }
@@ -62,6 +93,15 @@ class PosixEnv final : public Env {
     if (fd < 0) return nullptr;
     return std::make_unique<PosixFile>(fd);
   }
+
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+  }
+
+  bool RemoveFile(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  }
 };
 
 Env* installed_env = nullptr;
@@ -69,8 +109,9 @@ Env* installed_env = nullptr;
 }  // namespace
 
 Env* Env::Default() {
-  static PosixEnv env;
-  return &env;
+  // Never destroyed: the file table still uses it while the program ends.
+  static PosixEnv* const env = new PosixEnv;
+  return env;
 }
 
 Env* current_env() { return installed_env ? installed_env : Env::Default(); }

@@ -17,14 +17,27 @@ enum class OpenMode {
   kUpdate,         // "ub": existing file, reading and writing; never created or shortened
 };
 
+// Bytes to be written one after another.
+struct ByteSpan {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
 class RandomAccessFile {
  public:
   virtual ~RandomAccessFile() = default;
   // Reads up to n bytes at offset. Returns the count read, 0 at the end of the
   // file, -1 when the system refused.
   virtual long ReadAt(std::int64_t offset, std::uint8_t* buf, std::size_t n) = 0;
-  // Writes all n bytes at offset. False when the system refused.
-  virtual bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) = 0;
+  // Writes the pieces one after another from offset, as one call into the
+  // system. False when the system refused.
+  virtual bool WriteAt(std::int64_t offset, const ByteSpan* pieces, std::size_t count) = 0;
+  bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) {
+    const ByteSpan piece{buf, n};
+    return WriteAt(offset, &piece, 1);
+  }
+  // Cuts the file, or lengthens it with zeros, to length bytes.
+  virtual bool Truncate(std::int64_t length) = 0;
   // The file's length in bytes, -1 when the system cannot tell.
   virtual std::int64_t Size() = 0;
 };
@@ -34,6 +47,11 @@ class Env {
   virtual ~Env() = default;
   // Null when the system refuses to open the file in that mode.
   virtual std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) = 0;
+  // False only when nothing is at the path; a path the system cannot look at
+  // counts as present.
+  virtual bool FileExists(const std::string& path) = 0;
+  // True when nothing is at the path afterwards.
+  virtual bool RemoveFile(const std::string& path) = 0;
 
   // The real operating system.
   static Env* Default();

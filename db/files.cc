@@ -54,6 +54,11 @@ ResultCode create_database(std::string path, LockMethod /*lock_method*/) {
   return RESULT_OK;
 }
 
+ResultCode recover_database(std::string path) {
+  add_default_extension(path);
+  return file::recover(path) ? RESULT_OK : RESULT_FAILED;
+}
+
 ResultCode open_database(std::string path, LockMethod /*lock_method*/) {
   // 1.
   add_default_extension(path);

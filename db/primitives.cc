@@ -90,10 +90,21 @@ std::int64_t current_position() { return file::tell(current_file); }
 std::int64_t file_length() { return file::length(current_file); }
 
 void flush_writes() {
-  if (!file::commit(current_file)) report_fatal("could not write to the database file");
+  switch (file::commit(current_file)) {
+    case file::CommitResult::kOk:
+      return;
+    case file::CommitResult::kJournalNotWritten:
+      report_fatal("could not write the journal file");
+    case file::CommitResult::kWriteRefused:
+      report_fatal("could not write to the database file");
+    case file::CommitResult::kJournalNotCleared:
+      report_fatal("could not clear the journal file");
+  }
 }
 
 void report_fatal(const std::string& message) {
+  // What the operation cut short has changed so far must not reach the file.
+  file::abandon_writes();
   fatal_handler(message);
   std::abort();  // every handler ends the program; none may return here
 }

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace db::testing {
 
 class FaultFile final : public RandomAccessFile {
@@ -14,17 +16,22 @@ class FaultFile final : public RandomAccessFile {
     env_->count_call();
     return base_->ReadAt(offset, buf, n);
   }
-  bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) override {
+  bool WriteAt(std::int64_t offset, const ByteSpan* pieces, std::size_t count) override {
     env_->count_call();
     if (!env_->write_allowed()) {
       // As a full disk does: part of the bytes arrive before the refusal.
-      base_->WriteAt(offset, buf, n / 2);
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i = 0; i < count; ++i) {
+        bytes.insert(bytes.end(), pieces[i].data, pieces[i].data + pieces[i].size);
+      }
+      base_->WriteAt(offset, bytes.data(), bytes.size() / 2);
       return false;
     }
-    if (env_->in_write_) *env_->in_write_ = 1;
-    const bool ok = base_->WriteAt(offset, buf, n);
-    if (env_->in_write_) *env_->in_write_ = 0;
-    return ok;
+    return base_->WriteAt(offset, pieces, count);
+  }
+  bool Truncate(std::int64_t length) override {
+    env_->count_call();
+    return base_->Truncate(length);
   }
   std::int64_t Size() override {
     env_->count_call();
@@ -41,6 +48,16 @@ std::unique_ptr<RandomAccessFile> FaultEnv::Open(const std::string& path, OpenMo
   auto file = base_->Open(path, mode);
   if (!file) return nullptr;
   return std::make_unique<FaultFile>(this, std::move(file));
+}
+
+bool FaultEnv::FileExists(const std::string& path) {
+  count_call();
+  return base_->FileExists(path);
+}
+
+bool FaultEnv::RemoveFile(const std::string& path) {
+  count_call();
+  return base_->RemoveFile(path);
 }
 
 void FaultEnv::count_call() {
