@@ -2,6 +2,7 @@
 #include "db/env.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -80,6 +81,43 @@ class PosixFile final : public RandomAccessFile {
   const int fd_;
 };
 
+class PosixMappedFile final : public MappedFile {
+ public:
+  explicit PosixMappedFile(int fd) : fd_(fd) {}
+  ~PosixMappedFile() override {
+    unmap();
+    ::close(fd_);
+  }
+
+  std::uint8_t* data() override { return data_; }
+  std::size_t size() const override { return size_; }
+
+  bool Grow(std::size_t n) override {
+    if (n <= size_) return true;
+    // Space the file does not have yet would make a later store fail with a
+    // signal, not an error: it is taken now, where a full disk can be told.
+    if (::posix_fallocate(fd_, static_cast<off_t>(size_), static_cast<off_t>(n - size_)) != 0) {
+      return false;
+    }
+    void* mapped = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (mapped == MAP_FAILED) return false;
+    unmap();
+    data_ = static_cast<std::uint8_t*>(mapped);
+    size_ = n;
+    return true;
+  }
+
+ private:
+  void unmap() {
+    if (data_) ::munmap(data_, size_);
+    data_ = nullptr;
+  }
+
+  const int fd_;
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class PosixEnv final : public Env {
  public:
   std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) override {
@@ -101,6 +139,12 @@ class PosixEnv final : public Env {
 
   bool RemoveFile(const std::string& path) override {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  }
+
+  std::unique_ptr<MappedFile> CreateMapped(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixMappedFile>(fd);
   }
 };
 

@@ -42,6 +42,18 @@ class RandomAccessFile {
   virtual std::int64_t Size() = 0;
 };
 
+// A file whose bytes are memory: each store is in the file at once, as any
+// process that reads the file sees it, without a call into the system.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual std::uint8_t* data() = 0;
+  virtual std::size_t size() const = 0;
+  // Lengthens the file to n bytes, taking its disk space at once so that no
+  // later store can fail. data() may move. False when the system refused.
+  virtual bool Grow(std::size_t n) = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -52,6 +64,9 @@ class Env {
   virtual bool FileExists(const std::string& path) = 0;
   // True when nothing is at the path afterwards.
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Creates a new, empty file to be written through memory; null when the
+  // system refuses, or something is at the path already.
+  virtual std::unique_ptr<MappedFile> CreateMapped(const std::string& path) = 0;
 
   // The real operating system.
   static Env* Default();

@@ -221,10 +221,7 @@ CommitResult BufferedFile::commit() {
     return CommitResult::kWriteRefused;
   }
   disk_length_ = std::max(disk_length_, length_);
-  if (!journal_->operation_done()) {
-    roll_back();
-    return CommitResult::kJournalNotCleared;
-  }
+  journal_->operation_done();
   return CommitResult::kOk;
 }
 

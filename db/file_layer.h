@@ -30,7 +30,6 @@ enum class CommitResult {
   kOk,
   kJournalNotWritten,  // nothing reached the file
   kWriteRefused,       // the file was put back as it was, where the system let it
-  kJournalNotCleared,  // likewise; the journal stays for the next open
 };
 
 class BufferedFile {

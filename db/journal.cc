@@ -8,9 +8,10 @@
 //            4 bytes  the number of ranges that follow
 //            4 bytes  the journal's length in bytes, checksum included
 //   ranges   each: 4 bytes offset, 4 bytes length, then that many original bytes
-//   trailer  8 bytes  checksum of everything before it
-// A journal whose checksum does not match was torn by a kill while it was
-// being written, before anything of its operation reached the database file.
+//   trailer  8 bytes  checksum of everything between the magic and it
+// The magic is stored last: until it is there, and whenever the checksum does
+// not match, the journal was cut short by a kill while it was being made,
+// before anything of its operation reached the database file.
 #include "db/journal.h"
 
 #include <algorithm>
@@ -20,7 +21,8 @@
 namespace db::file {
 namespace {
 
-constexpr std::uint8_t kJournalMagic[8] = {'q', 'u', 'i', 'b', 'o', 'j', 'n', 'l'};
+constexpr std::size_t kMagicSize = 8;
+constexpr std::uint8_t kJournalMagic[kMagicSize] = {'q', 'u', 'i', 'b', 'o', 'j', 'n', 'l'};
 constexpr const char* kJournalSuffix = "-journal";
 
 constexpr std::uint32_t kUndo = 1;      // ranges to write back, and a length to cut the file to
@@ -37,6 +39,8 @@ constexpr std::size_t kJournalLengthField = 20;
 constexpr std::size_t kHeaderSize = 24;
 constexpr std::size_t kRangeHeaderSize = 8;
 constexpr std::size_t kChecksumSize = 8;
+// The journal file's first length; it doubles when a journal needs more.
+constexpr std::size_t kInitialJournalBytes = 64 * 1024;
 
 void put_u32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -50,7 +54,7 @@ void put_u64(std::uint8_t* at, std::uint64_t value) {
   for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint64_t get_le64(const std::uint8_t* at) {
+std::uint64_t get_u64(const std::uint8_t* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
@@ -67,10 +71,10 @@ struct LaneSums {
   std::uint64_t weighted0 = 0, weighted1 = 0, weighted2 = 0, weighted3 = 0;
 
   void add(const std::uint8_t* block) {
-    sum0 += get_le64(block), weighted0 += sum0;
-    sum1 += get_le64(block + 8), weighted1 += sum1;
-    sum2 += get_le64(block + 16), weighted2 += sum2;
-    sum3 += get_le64(block + 24), weighted3 += sum3;
+    sum0 += get_u64(block), weighted0 += sum0;
+    sum1 += get_u64(block + 8), weighted1 += sum1;
+    sum2 += get_u64(block + 16), weighted2 += sum2;
+    sum3 += get_u64(block + 24), weighted3 += sum3;
   }
 };
 
@@ -131,11 +135,13 @@ struct WholeJournal {
 
 bool parse(const std::vector<std::uint8_t>& bytes, WholeJournal& journal) {
   if (bytes.size() < kHeaderSize + kChecksumSize) return false;
-  if (std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0) return false;
+  if (std::memcmp(bytes.data(), kJournalMagic, kMagicSize) != 0) return false;
   const std::size_t length = get_u32(bytes.data() + kJournalLengthField);
   if (length < kHeaderSize + kChecksumSize || length > bytes.size()) return false;
   const std::size_t summed = length - kChecksumSize;
-  if (checksum(bytes.data(), summed) != get_le64(bytes.data() + summed)) return false;
+  if (checksum(bytes.data() + kMagicSize, summed - kMagicSize) != get_u64(bytes.data() + summed)) {
+    return false;
+  }
   journal.kind = get_u32(bytes.data() + kKindField);
   journal.original_length = get_u32(bytes.data() + kOriginalLengthField);
   journal.range_count = get_u32(bytes.data() + kRangeCountField);
@@ -193,83 +199,88 @@ std::string journal_path(const std::string& database_path) {
 }
 
 Journal::Journal(std::string database_path)
-    : database_path_(std::move(database_path)), owner_(::getpid()), record_(kHeaderSize) {}
+    : database_path_(std::move(database_path)), owner_(::getpid()), used_(kHeaderSize) {}
 
-bool Journal::open_file() {
-  if (!file_) file_ = current_env()->Open(journal_path(database_path_), OpenMode::kWriteTruncate);
-  return file_ != nullptr;
+bool Journal::reserve(std::size_t n) {
+  if (!file_) {
+    // A journal file that a forked child's parent may still have mapped is
+    // removed rather than cut short under it.
+    const std::string path = journal_path(database_path_);
+    Env* env = current_env();
+    if (!env->RemoveFile(path) || !(file_ = env->CreateMapped(path))) return false;
+  }
+  const std::size_t needed = used_ + n;
+  if (needed <= file_->size()) return true;
+  return file_->Grow(std::max({needed, 2 * file_->size(), kInitialJournalBytes}));
 }
 
-bool Journal::write_record() {
-  const std::size_t summed = record_.size();
-  std::memcpy(record_.data(), kJournalMagic, sizeof kJournalMagic);
-  put_u32(record_.data() + kJournalLengthField, static_cast<std::uint32_t>(summed + kChecksumSize));
-  record_.resize(summed + kChecksumSize);
-  put_u64(record_.data() + summed, checksum(record_.data(), summed));
-  const bool written = open_file() && file_->WriteAt(0, record_.data(), record_.size());
-  record_.resize(summed);
-  return written;
+void Journal::append(const std::uint8_t* bytes, std::size_t n) {
+  std::memcpy(file_->data() + used_, bytes, n);
+  used_ += n;
 }
 
-// Overwriting the magic is one small write, and leaves nothing that the
-// next open would act on.
-bool Journal::erase_magic() {
-  const std::uint8_t zeros[sizeof kJournalMagic] = {};
-  return file_->WriteAt(0, zeros, sizeof zeros);
-}
-
-bool Journal::clear() {
-  if (state_ == State::kClear) return true;
-  if (!erase_magic()) return false;
-  state_ = State::kClear;
+bool Journal::seal(std::uint32_t kind, std::uint32_t original_length) {
+  if (!reserve(kChecksumSize)) return false;
+  std::uint8_t* journal = file_->data();
+  put_u32(journal + kKindField, kind);
+  put_u32(journal + kOriginalLengthField, original_length);
+  put_u32(journal + kRangeCountField, range_count_);
+  put_u32(journal + kJournalLengthField, static_cast<std::uint32_t>(used_ + kChecksumSize));
+  put_u64(journal + used_, checksum(journal + kMagicSize, used_ - kMagicSize));
+  std::memcpy(journal, kJournalMagic, kMagicSize);
   return true;
 }
 
+// Overwriting the magic leaves nothing that the next open would act on.
+void Journal::clear() {
+  if (file_) std::memset(file_->data(), 0, kMagicSize);
+  state_ = State::kClear;
+}
+
 bool Journal::begin_creation() {
-  put_u32(record_.data() + kKindField, kCreation);
-  put_u32(record_.data() + kOriginalLengthField, 0);
-  put_u32(record_.data() + kRangeCountField, 0);
-  record_.resize(kHeaderSize);
-  if (!write_record()) return false;
+  if (!seal(kCreation, 0)) return false;
   state_ = State::kCreation;
   creation_operations_left_ = kCreationUnitOperations;
   return true;
 }
 
 void Journal::cancel_creation() {
-  if (state_ == State::kCreation && clear()) current_env()->RemoveFile(journal_path(database_path_));
+  if (state_ != State::kCreation) return;
+  clear();
+  file_.reset();
+  current_env()->RemoveFile(journal_path(database_path_));
 }
 
 void Journal::keep_original(std::int64_t offset, const std::uint8_t* bytes, std::size_t n) {
-  if (state_ == State::kCreation) return;  // undoing a creation removes the file whole
+  // Undoing a creation removes the file whole; and after a range could not be
+  // kept, the operation will not be written.
+  if (state_ == State::kCreation || out_of_room_) return;
+  if (!reserve(kRangeHeaderSize + n)) {
+    out_of_room_ = true;
+    return;
+  }
   std::uint8_t range_header[kRangeHeaderSize];
   put_u32(range_header, static_cast<std::uint32_t>(offset));
   put_u32(range_header + 4, static_cast<std::uint32_t>(n));
-  record_.insert(record_.end(), range_header, range_header + kRangeHeaderSize);
-  record_.insert(record_.end(), bytes, bytes + n);
-  put_u32(record_.data() + kRangeCountField, get_u32(record_.data() + kRangeCountField) + 1);
+  append(range_header, kRangeHeaderSize);
+  append(bytes, n);
+  ++range_count_;
 }
 
 bool Journal::write(std::int64_t original_length) {
   if (state_ == State::kCreation) return true;  // the creation journal stands for it
-  put_u32(record_.data() + kKindField, kUndo);
-  put_u32(record_.data() + kOriginalLengthField, static_cast<std::uint32_t>(original_length));
-  if (write_record()) {
-    state_ = State::kWritten;
-    return true;
+  if (out_of_room_ || !seal(kUndo, static_cast<std::uint32_t>(original_length))) {
+    discard();
+    return false;
   }
-  // A torn journal does not match its checksum; clearing it as well is only
-  // tidier.
-  if (file_) erase_magic();
-  discard();
-  return false;
+  state_ = State::kWritten;
+  return true;
 }
 
-bool Journal::operation_done() {
-  if (state_ == State::kCreation && --creation_operations_left_ > 0) return true;
-  if (!clear()) return false;
+void Journal::operation_done() {
+  if (state_ == State::kCreation && --creation_operations_left_ > 0) return;
+  clear();
   discard();
-  return true;
 }
 
 bool Journal::roll_back(RandomAccessFile& database) {
@@ -277,20 +288,20 @@ bool Journal::roll_back(RandomAccessFile& database) {
   if (state_ == State::kCreation) {
     restored = current_env()->RemoveFile(database_path_);
   } else if (state_ == State::kWritten) {
-    restored = write_back(database, record_.data() + kHeaderSize, record_.size() - kHeaderSize,
-                          get_u32(record_.data() + kRangeCountField),
-                          get_u32(record_.data() + kOriginalLengthField));
+    const std::uint8_t* journal = file_->data();
+    restored = write_back(database, journal + kHeaderSize, used_ - kHeaderSize, range_count_,
+                          get_u32(journal + kOriginalLengthField));
   }
-  // When the journal cannot be cleared, the next open puts back the same
-  // bytes again.
+  // A file that could not be put back keeps its journal for the next open.
   if (restored) clear();
   discard();
   return restored;
 }
 
 void Journal::discard() {
-  record_.resize(kHeaderSize);
-  put_u32(record_.data() + kRangeCountField, 0);
+  used_ = kHeaderSize;
+  range_count_ = 0;
+  out_of_room_ = false;
 }
 
 void Journal::finish(bool ended_by_fatal_error) {

@@ -5,9 +5,10 @@
 // leaves a journal that the next open uses to put the file back as it was.
 //
 // The journal file stays while the program writes the book, cleared between
-// operations (clearing costs one small write, where creating and removing a
-// file for every operation would cost several times the operation itself),
-// and is removed when the program ends.
+// operations, and is removed when the program ends: creating and removing a
+// file for every operation would cost several times the operation itself.
+// It is written through memory, so that keeping an operation's original bytes
+// in it costs no more than copying them, and no call into the system.
 #pragma once
 
 #include <sys/types.h>
@@ -48,11 +49,12 @@ class Journal {
   // The bytes at offset as the file holds them, before the operation first
   // changes them.
   void keep_original(std::int64_t offset, const std::uint8_t* bytes, std::size_t n);
-  // Writes the operation's journal: the file's length before the operation
+  // Completes the operation's journal: the file's length before the operation
   // and every kept range. Nothing of the operation may reach the file before.
+  // False when the journal could not be made.
   bool write(std::int64_t original_length);
   // The file holds the whole operation: the journal is cleared.
-  bool operation_done();
+  void operation_done();
   // Puts the file back as it was before the operation, from what is kept in
   // memory, then clears the journal. False when the file could not be put
   // back; the journal then stays for the next open.
@@ -70,18 +72,23 @@ class Journal {
     kWritten,   // on disk: how to put back the operation being written
   };
 
-  bool open_file();
-  bool write_record();
-  bool erase_magic();
-  bool clear();
+  // Room for n more bytes after what is in use; false when the journal file
+  // cannot be made or lengthened.
+  bool reserve(std::size_t n);
+  void append(const std::uint8_t* bytes, std::size_t n);
+  // Makes what is in use, with a checksum after it, a whole journal.
+  bool seal(std::uint32_t kind, std::uint32_t original_length);
+  void clear();
 
   const std::string database_path_;
   const pid_t owner_;
-  std::unique_ptr<RandomAccessFile> file_;  // opened at the first journal written
+  std::unique_ptr<MappedFile> file_;  // made for the first journal written
   State state_ = State::kClear;
   int creation_operations_left_ = 0;
-  // The journal as it will be written: a header, then each kept range.
-  std::vector<std::uint8_t> record_;
+  // The journal in file_ as it grows: a header, then each kept range.
+  std::size_t used_;
+  std::uint32_t range_count_ = 0;
+  bool out_of_room_ = false;  // a range could not be kept
 };
 
 // Acts on a journal that a killed process left beside database_path: a whole

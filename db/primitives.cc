@@ -97,8 +97,6 @@ void flush_writes() {
       report_fatal("could not write the journal file");
     case file::CommitResult::kWriteRefused:
       report_fatal("could not write to the database file");
-    case file::CommitResult::kJournalNotCleared:
-      report_fatal("could not clear the journal file");
   }
 }
 

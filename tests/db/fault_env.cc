@@ -43,6 +43,32 @@ class FaultFile final : public RandomAccessFile {
   std::unique_ptr<RandomAccessFile> base_;
 };
 
+// Stores into the mapping are no calls into the system; lengthening the file
+// is, and is refused as a write is.
+class FaultMappedFile final : public MappedFile {
+ public:
+  FaultMappedFile(FaultEnv* env, std::unique_ptr<MappedFile> base)
+      : env_(env), base_(std::move(base)) {}
+
+  std::uint8_t* data() override { return base_->data(); }
+  std::size_t size() const override { return base_->size(); }
+  bool Grow(std::size_t n) override {
+    env_->count_call();
+    return env_->write_allowed() && base_->Grow(n);
+  }
+
+ private:
+  FaultEnv* env_;
+  std::unique_ptr<MappedFile> base_;
+};
+
+std::unique_ptr<MappedFile> FaultEnv::CreateMapped(const std::string& path) {
+  count_call();
+  auto file = base_->CreateMapped(path);
+  if (!file) return nullptr;
+  return std::make_unique<FaultMappedFile>(this, std::move(file));
+}
+
 std::unique_ptr<RandomAccessFile> FaultEnv::Open(const std::string& path, OpenMode mode) {
   count_call();
   auto file = base_->Open(path, mode);

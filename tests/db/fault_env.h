@@ -17,9 +17,11 @@ class FaultEnv final : public Env {
   std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) override;
   bool FileExists(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
+  std::unique_ptr<MappedFile> CreateMapped(const std::string& path) override;
 
   // 0 disables. Counting starts at the call after the setter. A failed write
-  // has written the first half of its bytes.
+  // has written the first half of its bytes; lengthening a mapped file counts
+  // as a write, and a refused one lengthens nothing.
   void fail_write_at(std::int64_t n) { fail_write_at_ = n ? writes_ + n : 0; }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
 
@@ -29,6 +31,7 @@ class FaultEnv final : public Env {
 
  private:
   friend class FaultFile;
+  friend class FaultMappedFile;
   void count_call();
   bool write_allowed();
 

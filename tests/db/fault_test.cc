@@ -1,6 +1,7 @@
 // A refused write is never a success: failing the n-th write of each kind of
 // operation, to the journal or to the file, ends the run on the fatal path and
 // leaves the file exactly as it was before the operation.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -58,7 +59,6 @@ class FaultTest : public testing::EngineTest {
 TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesTheFileAsBefore) {
   const std::string kJournalRefused = "Fatal Database Error: could not write the journal file\n";
   const std::string kFileRefused = "Fatal Database Error: could not write to the database file\n";
-  const std::string kClearRefused = "Fatal Database Error: could not clear the journal file\n";
   int fault_points = 0;
   for (const Operation& op : operations()) {
     std::vector<std::string> endings;
@@ -85,12 +85,13 @@ TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesTheFileAsBefore) {
       EXPECT_FALSE(std::filesystem::exists(file::journal_path(db_path())))
           << op.name << " write " << n;
     }
-    // The journal goes first, then the file's pages, then the clearing.
-    ASSERT_GE(endings.size(), 3u) << op.name;
-    EXPECT_EQ(endings.front(), kJournalRefused) << op.name;
-    EXPECT_EQ(endings.back(), kClearRefused) << op.name;
-    for (std::size_t k = 1; k + 1 < endings.size(); ++k) {
-      EXPECT_EQ(endings[k], kFileRefused) << op.name << " write " << k + 1;
+    // The journal is made first, then the file's pages are written.
+    const auto first_file_write = std::find(endings.begin(), endings.end(), kFileRefused);
+    EXPECT_NE(first_file_write, endings.begin()) << op.name << ": no journal before the file";
+    EXPECT_NE(first_file_write, endings.end()) << op.name << ": nothing written to the file";
+    for (auto ending = endings.begin(); ending != endings.end(); ++ending) {
+      EXPECT_EQ(*ending, ending < first_file_write ? kJournalRefused : kFileRefused)
+          << op.name << " write " << ending - endings.begin() + 1;
     }
   }
   std::printf("fault points injected: %d\n", fault_points);

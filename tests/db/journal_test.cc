@@ -59,9 +59,10 @@ TEST_F(JournalTest, TheNextOpenActsOnlyOnAWholeJournalThatFitsTheFile) {
   for (std::int64_t i = 100; i < 200; ++i) half_written[i] = 0xEE;
   half_written.resize(before.size() + 5000, 0xDD);
 
-  const auto flip_middle_byte = [this] {
+  // One of the bytes kept from page 2, which lie past the 4 KiB from page 0.
+  const auto flip_a_kept_byte = [this] {
     Bytes j = file_bytes(journal());
-    j[j.size() / 2] ^= 0x40;
+    j.at(6000) ^= 0x40;
     write_file(journal(), j);
   };
   struct Case {
@@ -73,7 +74,7 @@ TEST_F(JournalTest, TheNextOpenActsOnlyOnAWholeJournalThatFitsTheFile) {
       {"whole", [] {}, true},
       {"torn at a page boundary", [this] { fs::resize_file(journal(), kPage); }, false},
       {"torn inside its header", [this] { fs::resize_file(journal(), 10); }, false},
-      {"wrong checksum", flip_middle_byte, false},
+      {"wrong checksum", flip_a_kept_byte, false},
       {"a file shorter than the length it records",
        [this] { fs::resize_file(db_path(), 100); }, false},
       {"no database file", [this] { fs::remove(db_path()); }, false},
@@ -105,7 +106,7 @@ TEST_F(JournalTest, AClearedJournalIsDroppedAndAnUnreadableOneFailsTheOpen) {
     file::Journal j(db_path());
     j.keep_original(0, book.data(), 10);
     ASSERT_TRUE(j.write(static_cast<std::int64_t>(book.size())));
-    ASSERT_TRUE(j.operation_done());
+    j.operation_done();
   }
   write_file(db_path(), pattern(6000, 3));
   EXPECT_EQ(in_next_start(open_database), RESULT_OK);
