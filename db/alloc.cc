@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/chunked_list.h"
+#include "db/coding.h"
 #include "db/damage.h"
 #include "db/format.h"
 #include "db/primitives.h"
@@ -67,10 +68,6 @@ std::int64_t entry_address(std::int64_t list, std::int64_t slot) {  // slot coun
   return list + (slot - 1) * kFreeEntrySize;
 }
 
-std::uint32_t u32_at(const std::uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 FreeListMirror* mirror = nullptr;
 
 // A run of the list's bytes on its way to another place in the list. The
@@ -106,7 +103,7 @@ void load(FreeListMirror& m) {
   const std::vector<std::uint8_t> bytes = read_bytes(room * kFreeEntrySize);
   m.slots.clear();
   for (std::size_t at = 0; at + kFreeEntrySize <= bytes.size(); at += kFreeEntrySize) {
-    m.slots.append(FreeSlot(FreeEntry{u32_at(&bytes[at]), u32_at(&bytes[at + 4])}));
+    m.slots.append(FreeSlot(FreeEntry{decode_u32(&bytes[at]), decode_u32(&bytes[at + 4])}));
   }
   m.count_changed = false;
   m.lo = std::numeric_limits<std::int64_t>::max();
@@ -118,10 +115,9 @@ void write_back(FreeListMirror& m) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>((m.hi - m.lo + 1) * kFreeEntrySize));
     for (std::int64_t k = m.lo; k <= m.hi; ++k) {
-      const FreeEntry e = m.slots.at(static_cast<std::size_t>(k)).entry();
-      for (const std::int64_t v : {e.address, e.size}) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
-      }
+      const FreeSlot slot = m.slots.at(static_cast<std::size_t>(k));
+      append_u32(bytes, slot.address);
+      append_u32(bytes, slot.size);
     }
     seek_or_fail(entry_address(m.list, m.lo));
     write_raw(bytes);
@@ -181,7 +177,7 @@ std::int64_t first_fit(std::int64_t list, std::int64_t count, std::int64_t need)
     const std::size_t entries = got / kFreeEntrySize;
     if (entries == 0) break;
     for (std::size_t k = 0; k < entries; ++k) {
-      if (u32_at(&bytes[k * kFreeEntrySize + 4]) >= need) return i + static_cast<std::int64_t>(k);
+      if (decode_u32(&bytes[k * kFreeEntrySize + 4]) >= need) return i + static_cast<std::int64_t>(k);
     }
     i += static_cast<std::int64_t>(entries);
   }

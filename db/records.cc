@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/alloc.h"
+#include "db/coding.h"
 #include "db/format.h"
 #include "db/serialize.h"
 
@@ -73,18 +74,14 @@ void write_zeros(std::int64_t n) {
   if (n > 0) write_raw(Bytes(static_cast<std::size_t>(n), 0));
 }
 
-// Entries first .. last of record_pointers as the bytes of pointer slots,
-// least significant byte first.
+// Entries first .. last of record_pointers as the bytes of pointer slots.
 Bytes pointer_run(std::int64_t first, std::int64_t last) {
   if (last < first) return {};
   Bytes run(static_cast<std::size_t>(last - first + 1) * kPointerSize);
   std::uint8_t* out = run.data();
   for (std::int64_t i = first; i <= last; ++i) {
-    const std::uint32_t v = record_pointers.at(static_cast<std::size_t>(i));
-    *out++ = static_cast<std::uint8_t>(v);
-    *out++ = static_cast<std::uint8_t>(v >> 8);
-    *out++ = static_cast<std::uint8_t>(v >> 16);
-    *out++ = static_cast<std::uint8_t>(v >> 24);
+    encode_u32(out, record_pointers.at(static_cast<std::size_t>(i)));
+    out += kU32Bytes;
   }
   return run;
 }
@@ -93,11 +90,6 @@ Bytes pointer_run(std::int64_t first, std::int64_t last) {
 // index_count beyond one more than the records can only come from damage.
 void require_sane_index_count(std::int64_t index_count, std::int64_t records) {
   if (index_count < 1 || index_count > records + 1) report_fatal(kDamagedIndex);
-}
-
-std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 // Reads the IndexEntry items from index_pointer on and stops at the first one
@@ -114,8 +106,8 @@ FoundEntry walk_index(std::int64_t index_pointer, std::int64_t index_count, std:
     const Bytes entries = read_run(run * kIndexEntrySize);
     for (std::int64_t i = 0; i < run; ++i, ++j) {
       const auto at = static_cast<std::size_t>(i * kIndexEntrySize);
-      found.count = get_u32(entries, at);
-      found.block = get_u32(entries, at + kPointerSize);
+      found.count = decode_u32(&entries[at]);
+      found.block = decode_u32(&entries[at + kPointerSize]);
       found.total += found.count;
       if (found.total < need) continue;
       if (found.total > records) report_fatal(kDamagedIndex);
