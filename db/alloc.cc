@@ -103,7 +103,7 @@ void load(FreeListMirror& m) {
   const std::vector<std::uint8_t> bytes = read_bytes(room * kFreeEntrySize);
   m.slots.clear();
   for (std::size_t at = 0; at + kFreeEntrySize <= bytes.size(); at += kFreeEntrySize) {
-    m.slots.append(FreeSlot(FreeEntry{decode_u32(&bytes[at]), decode_u32(&bytes[at + 4])}));
+    m.slots.append(FreeSlot(FreeEntry{decode_u32(&bytes[at + kFreeAddressField]), decode_u32(&bytes[at + kFreeSizeField])}));
   }
   m.count_changed = false;
   m.lo = std::numeric_limits<std::int64_t>::max();
@@ -177,7 +177,7 @@ std::int64_t first_fit(std::int64_t list, std::int64_t count, std::int64_t need)
     const std::size_t entries = got / kFreeEntrySize;
     if (entries == 0) break;
     for (std::size_t k = 0; k < entries; ++k) {
-      if (decode_u32(&bytes[k * kFreeEntrySize + 4]) >= need) return i + static_cast<std::int64_t>(k);
+      if (decode_u32(&bytes[k * kFreeEntrySize + kFreeSizeField]) >= need) return i + static_cast<std::int64_t>(k);
     }
     i += static_cast<std::int64_t>(entries);
   }
@@ -223,7 +223,7 @@ void write_entry_size(std::int64_t list, std::int64_t i, std::int64_t size) {
     write_entry(list, i, {mirror->slots.at(static_cast<std::size_t>(i)).address, size});
     return;
   }
-  seek_or_fail(entry_address(list, i) + 4);
+  seek_or_fail(entry_address(list, i) + kFreeSizeField);
   write_u32(size);
 }
 
@@ -325,7 +325,7 @@ void free_block(std::uint32_t p) {
   // 3. Growth, decided before anything else, even when the release will merge.
   std::int64_t old_list = -1;
   if ((count + 1) * kFreeEntrySize > lsize - kSizePrefixBytes) {
-    const std::int64_t newsize = (lsize - kSizePrefixBytes) * 3 / 2;
+    const std::int64_t newsize = grown_by_half(lsize - kSizePrefixBytes);
     const std::int64_t fresh = alloc_block(static_cast<std::uint32_t>(newsize));
     // That allocation may have handed out a listed block whole.
     count = read_free_count();

@@ -106,8 +106,8 @@ FoundEntry walk_index(std::int64_t index_pointer, std::int64_t index_count, std:
     const Bytes entries = read_run(run * kIndexEntrySize);
     for (std::int64_t i = 0; i < run; ++i, ++j) {
       const auto at = static_cast<std::size_t>(i * kIndexEntrySize);
-      found.count = decode_u32(&entries[at]);
-      found.block = decode_u32(&entries[at + kPointerSize]);
+      found.count = decode_u32(&entries[at + kPointerCountField]);
+      found.block = decode_u32(&entries[at + kPointerBlockField]);
       found.total += found.count;
       if (found.total < need) continue;
       if (found.total > records) report_fatal(kDamagedIndex);
@@ -265,7 +265,7 @@ ResultCode insert_record(const Value& key, const Value& data) {
   // 12.9 Index growth by half.
   seek_or_fail(X);
   const Bytes entries = read_run(entry_bytes);
-  const std::int64_t S = (Q - kSizePrefixBytes) * 3 / 2;
+  const std::int64_t S = grown_by_half(Q - kSizePrefixBytes);
   if (S < entry_bytes) report_fatal(kDamagedIndex);
   const std::uint32_t X2 = alloc_block(static_cast<std::uint32_t>(S));
   write_raw(entries);

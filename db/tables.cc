@@ -12,8 +12,6 @@
 namespace db {
 namespace {
 
-constexpr std::int64_t kTableCountBytes = 4;
-
 std::int64_t entry_address(std::int64_t directory, std::int64_t k) {  // k counts from 1
   return directory + kTableCountBytes + (k - 1) * kTableEntrySize;
 }
@@ -149,7 +147,7 @@ ResultCode add_table(const Value& name) {
     write_u32(c + 1);
   } else {
     // 4. Grow by half of the whole block, size_prefix included.
-    const std::int64_t n = 3 * s / 2;
+    const std::int64_t n = grown_by_half(s);
     const std::int64_t grown = alloc_block(static_cast<std::uint32_t>(n));
     write_u32(c + 1);
     seek_or_fail(d + kTableCountBytes);
