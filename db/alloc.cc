@@ -18,6 +18,7 @@
 #include "db/damage.h"
 #include "db/format.h"
 #include "db/primitives.h"
+#include "db/runs.h"
 
 namespace db {
 
@@ -70,18 +71,9 @@ std::int64_t entry_address(std::int64_t list, std::int64_t slot) {  // slot coun
 
 FreeListMirror* mirror = nullptr;
 
-// A run of the list's bytes on its way to another place in the list. The
-// checks on free_count bound its length by the file's.
-struct Bytes {
-  std::unique_ptr<std::uint8_t[]> data;
-  std::size_t size = 0;
-};
-
-Bytes read_run(std::int64_t n) {
-  Bytes b{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(n)]), 0};
-  b.size = read_raw(b.data.get(), static_cast<std::size_t>(n));
-  return b;
-}
+// The checks on free_count keep every listed entry inside the file, so a run
+// of them never meets its end.
+constexpr const char* kListPastEnd = "damaged file: free list runs past the end of the file";
 
 // The list block must hold its entries and lie inside the file, or a damaged
 // free_count would drive a scan over gigabytes.
@@ -237,10 +229,7 @@ void move_down_over(std::int64_t list, std::int64_t i, std::int64_t count) {
     mirror->touch(i, count);
     return;
   }
-  seek_or_fail(entry_address(list, i + 1));
-  const Bytes later = read_run((count - i) * kFreeEntrySize);
-  seek_or_fail(entry_address(list, i));
-  write_raw(later.data.get(), later.size);
+  move_entries_down(entry_address(list, i), kFreeEntrySize, (count - i) * kFreeEntrySize, kListPastEnd);
 }
 
 // Entries i to count move up one slot and entry i becomes e.
@@ -251,12 +240,8 @@ void insert_at(std::int64_t list, std::int64_t i, std::int64_t count, const Free
     mirror->touch(i, count + 1);
     return;
   }
-  seek_or_fail(entry_address(list, i));
-  const Bytes later = read_run((count - i + 1) * kFreeEntrySize);
-  seek_or_fail(entry_address(list, i));
-  write_u32(e.address);
-  write_u32(e.size);
-  write_raw(later.data.get(), later.size);
+  move_entries_up(entry_address(list, i), (count - i + 1) * kFreeEntrySize, e.address, e.size,
+                  kListPastEnd);
 }
 
 // The list moves to the block at fresh: its count entries, then zeros up to
@@ -265,11 +250,7 @@ void move_list(std::int64_t list, std::int64_t fresh, std::int64_t count, std::i
   if (mirror) write_back(*mirror);
   seek_or_fail(kFreeListPointerOffset);
   write_u32(fresh);
-  seek_or_fail(list);
-  const std::vector<std::uint8_t> entries = read_bytes(count * kFreeEntrySize);
-  seek_or_fail(fresh);
-  write_raw(entries);
-  write_raw(std::vector<std::uint8_t>(newsize - static_cast<std::int64_t>(entries.size()), 0));
+  copy_into_block(list, count * kFreeEntrySize, fresh, newsize);
   if (mirror) load(*mirror);
 }
 

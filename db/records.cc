@@ -10,6 +10,7 @@
 #include "db/alloc.h"
 #include "db/coding.h"
 #include "db/format.h"
+#include "db/runs.h"
 #include "db/serialize.h"
 
 namespace db {
@@ -63,17 +64,6 @@ void write_u32_at(std::int64_t position, std::int64_t x) {
   write_u32(x);
 }
 
-// n bytes from the current position; a file that ends before them is damaged.
-Bytes read_run(std::int64_t n) {
-  Bytes bytes = read_bytes(static_cast<std::size_t>(n));
-  if (static_cast<std::int64_t>(bytes.size()) != n) report_fatal(kDamagedIndex);
-  return bytes;
-}
-
-void write_zeros(std::int64_t n) {
-  if (n > 0) write_raw(Bytes(static_cast<std::size_t>(n), 0));
-}
-
 // Entries first .. last of record_pointers as the bytes of pointer slots.
 Bytes pointer_run(std::int64_t first, std::int64_t last) {
   if (last < first) return {};
@@ -101,9 +91,10 @@ FoundEntry walk_index(std::int64_t index_pointer, std::int64_t index_count, std:
                       std::int64_t records) {
   seek_or_fail(index_pointer);
   FoundEntry found;
+  std::uint8_t entries[kWalkRunEntries * kIndexEntrySize];
   for (std::int64_t j = 0; j < index_count;) {
     const std::int64_t run = std::min(index_count - j, kWalkRunEntries);
-    const Bytes entries = read_run(run * kIndexEntrySize);
+    read_exactly(entries, static_cast<std::size_t>(run * kIndexEntrySize), kDamagedIndex);
     for (std::int64_t i = 0; i < run; ++i, ++j) {
       const auto at = static_cast<std::size_t>(i * kIndexEntrySize);
       found.count = decode_u32(&entries[at + kPointerCountField]);
@@ -237,22 +228,17 @@ ResultCode insert_record(const Value& key, const Value& data) {
   const std::int64_t M = split_size(N);
   const std::int64_t moved = std::min(M, n / 2);
   // 12.3 The block's last moved pointers, those of the highest keys.
-  seek_or_fail(B + kPointerSize * (n - moved));
-  const Bytes moved_pointers = read_run(moved * kPointerSize);
+  const ByteRun moved_pointers = read_run_at(B + kPointerSize * (n - moved), moved * kPointerSize, kDamagedIndex);
   // 12.4 The new block, room for 2 × M pointers.
   const std::int64_t new_block_bytes = kPointerSize * kSplitSlotsPerM * M;
   const std::uint32_t B2 = alloc_block(static_cast<std::uint32_t>(new_block_bytes));
-  write_raw(moved_pointers);
+  write_run(moved_pointers);
   write_zeros(new_block_bytes - kPointerSize * moved);
   // 12.5
   write_u32_at(E, n - moved);
   // 12.6 The new entry follows E; the later entries move up one.
-  seek_or_fail(E + kIndexEntrySize);
-  const Bytes later_entries = read_run(X + kIndexEntrySize * I - (E + kIndexEntrySize));
-  seek_or_fail(E + kIndexEntrySize);
-  write_u32(moved);
-  write_u32(B2);
-  write_raw(later_entries);
+  move_entries_up(E + kIndexEntrySize, X + kIndexEntrySize * I - (E + kIndexEntrySize), moved, B2,
+                  kDamagedIndex);
   // 12.7
   write_u32_at(t + kIndexCountField, I + 1);
   // 12.8 Index room test.
@@ -263,12 +249,11 @@ ResultCode insert_record(const Value& key, const Value& data) {
     return RESULT_OK;
   }
   // 12.9 Index growth by half.
-  seek_or_fail(X);
-  const Bytes entries = read_run(entry_bytes);
+  const ByteRun entries = read_run_at(X, entry_bytes, kDamagedIndex);
   const std::int64_t S = grown_by_half(Q - kSizePrefixBytes);
   if (S < entry_bytes) report_fatal(kDamagedIndex);
   const std::uint32_t X2 = alloc_block(static_cast<std::uint32_t>(S));
-  write_raw(entries);
+  write_run(entries);
   write_zeros(S - entry_bytes);
   free_block(static_cast<std::uint32_t>(X));
   write_u32_at(t + kIndexPointerField, X2);
@@ -308,10 +293,7 @@ ResultCode erase_record(RecordPosition n) {
   const std::int64_t k = n - before;
   if (c == 1 && m > 1) {
     // 7. The block is empty and not the table's only one: drop its entry.
-    seek_or_fail(E + kIndexEntrySize);
-    const Bytes later_entries = read_run(kIndexEntrySize * (m - 1 - found.number));
-    seek_or_fail(E);
-    write_raw(later_entries);
+    move_entries_down(E, kIndexEntrySize, kIndexEntrySize * (m - 1 - found.number), kDamagedIndex);
     write_u32_at(te + kIndexCountField, m - 1);
     free_block(static_cast<std::uint32_t>(P));
   } else {

@@ -8,9 +8,14 @@
 #include "db/alloc.h"
 #include "db/damage.h"
 #include "db/format.h"
+#include "db/runs.h"
 
 namespace db {
 namespace {
+
+// lookup_table has checked table_count against the file's length, so a run of
+// entries never meets its end.
+constexpr const char* kDirectoryPastEnd = "damaged file: table directory runs past the end of the file";
 
 std::int64_t entry_address(std::int64_t directory, std::int64_t k) {  // k counts from 1
   return directory + kTableCountBytes + (k - 1) * kTableEntrySize;
@@ -150,12 +155,8 @@ ResultCode add_table(const Value& name) {
     const std::int64_t n = grown_by_half(s);
     const std::int64_t grown = alloc_block(static_cast<std::uint32_t>(n));
     write_u32(c + 1);
-    seek_or_fail(d + kTableCountBytes);
-    const std::vector<std::uint8_t> entries = read_bytes(c * kTableEntrySize);
-    seek_or_fail(grown + kTableCountBytes);
-    write_raw(entries);
-    write_raw(std::vector<std::uint8_t>(
-        n - kTableCountBytes - static_cast<std::int64_t>(entries.size()), 0));
+    copy_into_block(d + kTableCountBytes, c * kTableEntrySize, grown + kTableCountBytes,
+                    n - kTableCountBytes);
     free_block(static_cast<std::uint32_t>(d));
     seek_or_fail(kDirectoryPointerOffset);
     write_u32(grown);
@@ -164,12 +165,12 @@ ResultCode add_table(const Value& name) {
 
   // 5. The first RecordPointerBlock.
   const std::uint32_t r = alloc_block(INITIAL_POINTER_ROOM * kPointerSize);
-  write_raw(std::vector<std::uint8_t>(INITIAL_POINTER_ROOM * kPointerSize, 0));
+  write_zeros(INITIAL_POINTER_ROOM * kPointerSize);
   // 6. The IndexBlock with its one IndexEntry {0, r}.
   const std::uint32_t i = alloc_block(INITIAL_INDEX_ROOM * kIndexEntrySize);
   write_u32(0);
   write_u32(r);
-  write_raw(std::vector<std::uint8_t>((INITIAL_INDEX_ROOM - 1) * kIndexEntrySize, 0));
+  write_zeros((INITIAL_INDEX_ROOM - 1) * kIndexEntrySize);
   // 7. The NameBlock.
   const std::vector<std::uint8_t> name_bytes = name_block_bytes(name);
   const std::uint32_t m = alloc_block(static_cast<std::uint32_t>(name_bytes.size()));
@@ -225,11 +226,8 @@ void remove_table(const Value& name) {
   seek_or_fail(d);
   const std::int64_t c = read_u32();
   const std::int64_t used_end = entry_address(d, c + 1);
-  seek_or_fail(e + kTableEntrySize);
-  const std::vector<std::uint8_t> later =
-      read_bytes(used_end > e + kTableEntrySize ? used_end - e - kTableEntrySize : 0);
-  seek_or_fail(e);
-  write_raw(later);
+  const std::int64_t next = e + kTableEntrySize;
+  move_entries_down(e, kTableEntrySize, used_end > next ? used_end - next : 0, kDirectoryPastEnd);
   seek_or_fail(d);
   write_u32(c - 1);
   // 7. The selection follows its entry.
