@@ -12,6 +12,7 @@
 #include "db/format.h"
 #include "db/runs.h"
 #include "db/serialize.h"
+#include "db/tables.h"
 
 namespace db {
 namespace {
@@ -188,20 +189,19 @@ ResultCode insert_record(const Value& key, const Value& data) {
   write_raw(K);
   // 6. Record total.
   const std::int64_t t = current_table_entry;
-  seek_or_fail(t + kRecordTotalField);
-  const std::int64_t N0 = read_u32();
-  const std::int64_t I = read_u32();
+  const TableCounts counts = read_table_counts(t);
+  const std::int64_t N0 = counts.record_total;
+  const std::int64_t I = counts.index_count;
   const std::int64_t L = record_count();
   if (N0 != L) report_fatal(kDamagedIndex);
   require_sane_index_count(I, L);
-  seek_or_fail(t + kRecordTotalField);
   const std::int64_t N = N0 + 1;
-  write_u32(N);
+  write_u32_at(t + kRecordTotalField, N);
   // 7. Memory.
   record_pointers.insert(static_cast<std::size_t>(pos), b);
   // 8. Find the receiving block: a key just after a block's last record goes
   // to that block.
-  const std::int64_t X = read_u32_at(t + kIndexPointerField);
+  const std::int64_t X = counts.index_pointer;
   const FoundEntry found = walk_index(X, I, pos - 1, L);
   const std::int64_t E = found.entry;
   const std::int64_t c = found.count;
@@ -277,14 +277,14 @@ ResultCode erase_record(RecordPosition n) {
   record_pointers.erase(static_cast<std::size_t>(n));
   // 5. Record total.
   const std::int64_t te = current_table_entry;
-  seek_or_fail(te + kRecordTotalField);
-  const std::int64_t t = read_u32();
-  const std::int64_t m = read_u32();
+  const TableCounts counts = read_table_counts(te);
+  const std::int64_t t = counts.record_total;
+  const std::int64_t m = counts.index_count;
   if (t != L) report_fatal(kDamagedIndex);
   require_sane_index_count(m, L);
   write_u32_at(te + kRecordTotalField, t - 1);
   // 6. Find the block that held position n.
-  const std::int64_t X = read_u32_at(te + kIndexPointerField);
+  const std::int64_t X = counts.index_pointer;
   const FoundEntry found = walk_index(X, m, n, L);
   const std::int64_t E = found.entry;
   const std::int64_t c = found.count;

@@ -44,19 +44,10 @@ std::vector<std::uint8_t> name_block_bytes(const Value& name) {
   return bytes;
 }
 
-// record_total, index_count and index_pointer of the TableEntry at e, checked
-// against the file's length: each record takes at least a 4-byte slot, each
-// index entry 8 bytes.
-struct TableCounts {
-  std::int64_t record_total, index_count, index_pointer;
-};
-
-TableCounts read_table_counts(std::int64_t e) {
-  seek_or_fail(e + kRecordTotalField);
-  TableCounts t;
-  t.record_total = read_u32();
-  t.index_count = read_u32();
-  t.index_pointer = read_u32();
+// The counts of the TableEntry at e, checked against the file's length: each
+// record takes at least a 4-byte slot, each index entry 8 bytes.
+TableCounts read_checked_table_counts(std::int64_t e) {
+  const TableCounts t = read_table_counts(e);
   require_inside_file(t.record_total * kPointerSize, "record_total");
   require_inside_file(t.index_pointer + t.index_count * kIndexEntrySize, "index_count");
   return t;
@@ -82,7 +73,7 @@ void select_entry(std::int64_t e) {
   // 2.
   current_table_entry = e;
   // 3.
-  const auto [record_total, index_count, index_pointer] = read_table_counts(e);
+  const auto [record_total, index_count, index_pointer] = read_checked_table_counts(e);
   // 4. Sized once; never more than record_total addresses.
   record_pointers.clear();
   record_pointers.reserve(static_cast<std::size_t>(record_total));
@@ -101,6 +92,15 @@ void select_entry(std::int64_t e) {
 }
 
 }  // namespace
+
+TableCounts read_table_counts(std::int64_t table_entry) {
+  seek_or_fail(table_entry + kRecordTotalField);
+  TableCounts counts;
+  counts.record_total = read_u32();
+  counts.index_count = read_u32();
+  counts.index_pointer = read_u32();
+  return counts;
+}
 
 std::int64_t lookup_table(const Value& name) {
   // 1.
@@ -200,7 +200,7 @@ void remove_table(const Value& name) {
   seek_or_fail(e + kNamePointerField);
   free_block(read_u32());
   // 3.
-  const auto [record_total, index_count, index_pointer] = read_table_counts(e);
+  const auto [record_total, index_count, index_pointer] = read_checked_table_counts(e);
   // 4. Every record, data before key, then each RecordPointerBlock.
   std::int64_t released = 0;
   for (std::int64_t j = 0; j < index_count; ++j) {
