@@ -33,8 +33,9 @@ struct FreeSlot {
   std::uint32_t size = 0;
 
   FreeSlot() = default;
-  explicit FreeSlot(const FreeEntry& e)
-      : address(static_cast<std::uint32_t>(e.address)), size(static_cast<std::uint32_t>(e.size)) {}
+  explicit FreeSlot(const FreeEntry& entry)
+      : address(static_cast<std::uint32_t>(entry.address)),
+        size(static_cast<std::uint32_t>(entry.size)) {}
   FreeEntry entry() const { return {address, size}; }
 };
 
@@ -89,41 +90,45 @@ void check_list(std::int64_t list, std::int64_t list_size, std::int64_t free_cou
   require_inside_file(list - kSizePrefixBytes + list_size, "free list size_prefix");
 }
 
-void load(FreeListMirror& m) {
+// Copies the list from the file: the header's fields and every slot of the
+// list block's room.
+void load(FreeListMirror& copy) {
   seek_or_fail(kFreeCountOffset);
-  m.free_count = read_u32();
-  m.list = read_u32();
-  seek_or_fail(m.list - kSizePrefixBytes);
-  m.list_size = read_u32();
-  check_list(m.list, m.list_size, m.free_count);
-  const std::int64_t room = (m.list_size - kSizePrefixBytes) / kFreeEntrySize;
+  copy.free_count = read_u32();
+  copy.list = read_u32();
+  seek_or_fail(copy.list - kSizePrefixBytes);
+  copy.list_size = read_u32();
+  check_list(copy.list, copy.list_size, copy.free_count);
+  const std::int64_t room = (copy.list_size - kSizePrefixBytes) / kFreeEntrySize;
   const std::vector<std::uint8_t> bytes = read_bytes(room * kFreeEntrySize);
-  m.slots.clear();
+  copy.slots.clear();
   for (std::size_t at = 0; at + kFreeEntrySize <= bytes.size(); at += kFreeEntrySize) {
     const std::uint8_t* entry = &bytes[at];
-    m.slots.append(FreeSlot(
+    copy.slots.append(FreeSlot(
         FreeEntry{decode_u32(entry + kFreeAddressField), decode_u32(entry + kFreeSizeField)}));
   }
-  m.forget_changes();
+  copy.forget_changes();
 }
 
-void write_back(FreeListMirror& m) {
-  if (m.lo <= m.hi) {
+// Writes the slots that changed back to the file in one run, and free_count
+// when it changed.
+void write_back(FreeListMirror& copy) {
+  if (copy.lo <= copy.hi) {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>((m.hi - m.lo + 1) * kFreeEntrySize));
-    for (std::int64_t k = m.lo; k <= m.hi; ++k) {
-      const FreeSlot slot = m.slots.at(static_cast<std::size_t>(k));
+    bytes.reserve(static_cast<std::size_t>((copy.hi - copy.lo + 1) * kFreeEntrySize));
+    for (std::int64_t k = copy.lo; k <= copy.hi; ++k) {
+      const FreeSlot slot = copy.slots.at(static_cast<std::size_t>(k));
       append_u32(bytes, slot.address);
       append_u32(bytes, slot.size);
     }
-    seek_or_fail(free_entry_address(m.list, m.lo));
+    seek_or_fail(free_entry_address(copy.list, copy.lo));
     write_raw(bytes);
   }
-  if (m.count_changed) {
+  if (copy.count_changed) {
     seek_or_fail(kFreeCountOffset);
-    write_u32(m.free_count);
+    write_u32(copy.free_count);
   }
-  m.forget_changes();
+  copy.forget_changes();
 }
 
 std::int64_t read_free_count() {
@@ -204,15 +209,15 @@ std::int64_t first_above(std::int64_t list, std::int64_t free_count, std::int64_
   return lo;
 }
 
-void write_entry(std::int64_t list, std::int64_t i, const FreeEntry& e) {
+void write_entry(std::int64_t list, std::int64_t i, const FreeEntry& entry) {
   if (mirror) {
-    mirror->slots.set(static_cast<std::size_t>(i), FreeSlot(e));
+    mirror->slots.set(static_cast<std::size_t>(i), FreeSlot(entry));
     mirror->touch(i, i);
     return;
   }
   seek_or_fail(free_entry_address(list, i));
-  write_u32(e.address);
-  write_u32(e.size);
+  write_u32(entry.address);
+  write_u32(entry.size);
 }
 
 void write_entry_size(std::int64_t list, std::int64_t i, std::int64_t size) {
@@ -238,16 +243,17 @@ void move_down_over(std::int64_t list, std::int64_t i, std::int64_t free_count) 
                     kListPastEnd);
 }
 
-// Entries i to free_count move up one slot and entry i becomes e.
-void insert_at(std::int64_t list, std::int64_t i, std::int64_t free_count, const FreeEntry& e) {
+// Entries i to free_count move up one slot and entry i becomes `entry`.
+void insert_at(std::int64_t list, std::int64_t i, std::int64_t free_count, const FreeEntry& entry) {
   if (mirror) {
-    mirror->slots.insert(static_cast<std::size_t>(i), FreeSlot(e));
-    mirror->slots.erase(static_cast<std::size_t>(free_count + 2));  // the slot it pushed past the room
+    mirror->slots.insert(static_cast<std::size_t>(i), FreeSlot(entry));
+    // The slot that the insertion pushed past the room goes.
+    mirror->slots.erase(static_cast<std::size_t>(free_count + 2));
     mirror->touch(i, free_count + 1);
     return;
   }
-  move_entries_up(free_entry_address(list, i), (free_count - i + 1) * kFreeEntrySize, e.address,
-                  e.size, kListPastEnd);
+  move_entries_up(free_entry_address(list, i), (free_count - i + 1) * kFreeEntrySize, entry.address,
+                  entry.size, kListPastEnd);
 }
 
 // The list moves to the block at `grown`: its free_count entries, then zeros

@@ -52,8 +52,9 @@ inline constexpr std::uint32_t kFreeSizeField = 4;
 // A new file's blocks: the TableDirectory's right after the header, the
 // FreeList's right after the directory's room for INITIAL_TABLE_ROOM entries.
 inline constexpr std::uint32_t kNewDirectoryPointer = kHeaderSize + kSizePrefixBytes;
-inline constexpr std::uint32_t kNewFreeListPointer =
-    kNewDirectoryPointer + kTableCountBytes + INITIAL_TABLE_ROOM * kTableEntrySize + kSizePrefixBytes;
+inline constexpr std::uint32_t kNewFreeListPointer = kNewDirectoryPointer + kTableCountBytes +
+                                                     INITIAL_TABLE_ROOM * kTableEntrySize +
+                                                     kSizePrefixBytes;
 static_assert(kNewDirectoryPointer == 19 && kNewFreeListPointer == 107);
 
 // A block that fills up moves to one half as large again.

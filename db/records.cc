@@ -180,7 +180,8 @@ void place_pointer(const FoundEntry& receiving, std::int64_t pos) {
 // of the highest keys, to a new block with room for two split sizes of them.
 // The new block's IndexEntry follows the full one's; the later entries move up
 // one slot. The split size counts the new record.
-void split_pointer_block(const FoundEntry& full, std::int64_t record_total, const TableCounts& counts) {
+void split_pointer_block(const FoundEntry& full, std::int64_t record_total,
+                         const TableCounts& counts) {
   const std::int64_t pointer_count = full.pointer_count + 1;
   const std::int64_t split = split_size(record_total);
   const std::int64_t moved = std::min(split, pointer_count / 2);
@@ -221,7 +222,8 @@ void grow_index_if_full(const TableCounts& counts) {
 // keeping its bytes, and the block goes back to the free list.
 void drop_pointer_block(const FoundEntry& emptied, const TableCounts& counts) {
   const std::int64_t later_entries = counts.index_count - 1 - emptied.number;
-  move_entries_down(emptied.address, kIndexEntrySize, kIndexEntrySize * later_entries, kDamagedIndex);
+  move_entries_down(emptied.address, kIndexEntrySize, kIndexEntrySize * later_entries,
+                    kDamagedIndex);
   write_u32_at(current_table_entry + kIndexCountField, counts.index_count - 1);
   free_block(static_cast<std::uint32_t>(emptied.pointer_block));
 }
@@ -331,9 +333,9 @@ ResultCode update_record_data(RecordPosition n, const Value& data) {
   require_position(n);
   const std::uint32_t record_block = record_pointers.at(static_cast<std::size_t>(n));
   const std::uint32_t data_block = read_u32_at(record_block);
-  const std::int64_t capacity =
-      static_cast<std::int64_t>(read_u32_at(static_cast<std::int64_t>(data_block) - kSizePrefixBytes)) -
-      kSizePrefixBytes;
+  const std::int64_t block_size =
+      read_u32_at(static_cast<std::int64_t>(data_block) - kSizePrefixBytes);
+  const std::int64_t capacity = block_size - kSizePrefixBytes;
   const Bytes encoded = encode_value(data);
   const auto length = static_cast<std::int64_t>(encoded.size());
   if (capacity - static_cast<std::int64_t>(MAX_DATA_SLACK) <= length && length <= capacity) {

@@ -14,10 +14,12 @@ namespace db {
 namespace {
 
 constexpr const char* kCountsExceedTotal = "damaged file: pointer_counts exceed record_total";
-constexpr const char* kCountsShortOfTotal = "damaged file: pointer_counts fall short of record_total";
+constexpr const char* kCountsShortOfTotal =
+    "damaged file: pointer_counts fall short of record_total";
 // read_directory has checked table_count against the file's length, so a run
 // of entries never meets its end.
-constexpr const char* kDirectoryPastEnd = "damaged file: table directory runs past the end of the file";
+constexpr const char* kDirectoryPastEnd =
+    "damaged file: table directory runs past the end of the file";
 
 // The address of TableEntry k, counted from 1, in the directory at `directory`.
 std::int64_t table_entry_address(std::int64_t directory, std::int64_t k) {
@@ -36,7 +38,8 @@ Directory read_directory() {
   directory.address = read_u32();
   seek_or_fail(directory.address);
   directory.table_count = read_u32();
-  require_inside_file(table_entry_address(directory.address, directory.table_count + 1), "table_count");
+  require_inside_file(table_entry_address(directory.address, directory.table_count + 1),
+                      "table_count");
   return directory;
 }
 
@@ -50,8 +53,8 @@ bool directory_holds(std::int64_t block_size, std::int64_t entries) {
 // no number (or no finite one) cannot be read back anyway and store as 0.
 std::uint8_t name_byte(const Value& code) {
   if (!code.is_number() || !std::isfinite(code.number())) return 0;
-  const double m = std::fmod(std::trunc(code.number()), 256.0);
-  return static_cast<std::uint8_t>(m < 0 ? m + 256.0 : m);
+  const double byte = std::fmod(std::trunc(code.number()), 256.0);
+  return static_cast<std::uint8_t>(byte < 0 ? byte + 256.0 : byte);
 }
 
 std::vector<std::uint8_t> name_block_bytes(const Value& name) {
@@ -148,7 +151,8 @@ std::int64_t add_directory_entry() {
   if (!directory_holds(block_size, directory.table_count)) {
     report_fatal("damaged file: table_count too large for the table directory");
   }
-  require_inside_file(directory.address - kSizePrefixBytes + block_size, "table directory size_prefix");
+  require_inside_file(directory.address - kSizePrefixBytes + block_size,
+                      "table directory size_prefix");
   const std::int64_t table_count = directory.table_count + 1;
   std::int64_t address = directory.address;
   if (directory_holds(block_size, table_count)) {

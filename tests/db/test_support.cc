@@ -43,8 +43,8 @@ namespace {
 
 void require_u32_inside(const Bytes& b, std::size_t at) {
   if (at > b.size() || b.size() - at < kU32Bytes) {
-    throw std::out_of_range("no 32-bit number at offset " + std::to_string(at) + " of an image of " +
-                            std::to_string(b.size()) + " bytes");
+    throw std::out_of_range("no 32-bit number at offset " + std::to_string(at) +
+                            " of an image of " + std::to_string(b.size()) + " bytes");
   }
 }
 
