@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/coding.h"
 #include "db/env.h"
 #include "db/journal.h"
 
@@ -52,9 +53,9 @@ class BufferedFile {
   // Four bytes, least significant first, when the page under the position
   // holds them all; false, with nothing read, otherwise.
   bool read_u32_in_page(std::uint32_t& v) {
-    if (!(cur_ < rend_) || rend_ - cur_ < 4) return false;
-    v = cur_[0] | cur_[1] << 8 | cur_[2] << 16 | static_cast<std::uint32_t>(cur_[3]) << 24;
-    cur_ += 4;
+    if (!(cur_ < rend_) || rend_ - cur_ < static_cast<std::ptrdiff_t>(kU32Bytes)) return false;
+    v = decode_u32(cur_);
+    cur_ += kU32Bytes;
     return true;
   }
   // Reads up to n bytes; fewer at the end of the file.

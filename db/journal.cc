@@ -15,8 +15,9 @@
 #include "db/journal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+
+#include "db/coding.h"
 
 namespace db::file {
 namespace {
@@ -42,25 +43,6 @@ constexpr std::size_t kChecksumSize = 8;
 // The journal file's first length; it doubles when a journal needs more.
 constexpr std::size_t kInitialJournalBytes = 64 * 1024;
 
-void put_u32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* at) {
-  return at[0] | at[1] << 8 | at[2] << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-
-void put_u64(std::uint8_t* at, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint64_t get_u64(const std::uint8_t* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
 // Running sums over 8-byte words in four lanes: each word's place counts, as
 // in Fletcher's checksum, and the lanes do not wait on each other, so that a
 // journal of many pages is summed at close to the speed of copying it.
@@ -71,10 +53,10 @@ struct LaneSums {
   std::uint64_t weighted0 = 0, weighted1 = 0, weighted2 = 0, weighted3 = 0;
 
   void add(const std::uint8_t* block) {
-    sum0 += get_u64(block), weighted0 += sum0;
-    sum1 += get_u64(block + 8), weighted1 += sum1;
-    sum2 += get_u64(block + 16), weighted2 += sum2;
-    sum3 += get_u64(block + 24), weighted3 += sum3;
+    sum0 += decode_u64(block), weighted0 += sum0;
+    sum1 += decode_u64(block + 8), weighted1 += sum1;
+    sum2 += decode_u64(block + 16), weighted2 += sum2;
+    sum3 += decode_u64(block + 24), weighted3 += sum3;
   }
 };
 
@@ -103,8 +85,8 @@ bool for_each_range(const std::uint8_t* ranges, std::size_t size, std::uint32_t 
   std::size_t at = 0;
   for (std::uint32_t k = 0; k < range_count; ++k) {
     if (size - at < kRangeHeaderSize) return false;
-    const std::uint32_t offset = get_u32(ranges + at);
-    const std::uint32_t length = get_u32(ranges + at + 4);
+    const std::uint32_t offset = decode_u32(ranges + at);
+    const std::uint32_t length = decode_u32(ranges + at + 4);
     at += kRangeHeaderSize;
     if (size - at < length || static_cast<std::uint64_t>(offset) + length > original_length) {
       return false;
@@ -136,15 +118,14 @@ struct WholeJournal {
 bool parse(const std::vector<std::uint8_t>& bytes, WholeJournal& journal) {
   if (bytes.size() < kHeaderSize + kChecksumSize) return false;
   if (std::memcmp(bytes.data(), kJournalMagic, kMagicSize) != 0) return false;
-  const std::size_t length = get_u32(bytes.data() + kJournalLengthField);
+  const std::size_t length = decode_u32(bytes.data() + kJournalLengthField);
   if (length < kHeaderSize + kChecksumSize || length > bytes.size()) return false;
   const std::size_t summed = length - kChecksumSize;
-  if (checksum(bytes.data() + kMagicSize, summed - kMagicSize) != get_u64(bytes.data() + summed)) {
-    return false;
-  }
-  journal.kind = get_u32(bytes.data() + kKindField);
-  journal.original_length = get_u32(bytes.data() + kOriginalLengthField);
-  journal.range_count = get_u32(bytes.data() + kRangeCountField);
+  const std::uint64_t stored = decode_u64(bytes.data() + summed);
+  if (checksum(bytes.data() + kMagicSize, summed - kMagicSize) != stored) return false;
+  journal.kind = decode_u32(bytes.data() + kKindField);
+  journal.original_length = decode_u32(bytes.data() + kOriginalLengthField);
+  journal.range_count = decode_u32(bytes.data() + kRangeCountField);
   journal.ranges = bytes.data() + kHeaderSize;
   journal.ranges_size = summed - kHeaderSize;
   if (journal.kind != kUndo && journal.kind != kCreation) return false;
@@ -168,7 +149,7 @@ bool read_journal(const std::string& path, std::vector<std::uint8_t>& bytes) {
     // Past the length the header gives lies the stale tail of an earlier,
     // longer journal.
     bytes.resize(static_cast<std::size_t>(
-        std::min<std::int64_t>(get_u32(bytes.data() + kJournalLengthField), size)));
+        std::min<std::int64_t>(decode_u32(bytes.data() + kJournalLengthField), size)));
   }
   const long read = file->ReadAt(0, bytes.data(), bytes.size());
   if (read < 0) return false;
@@ -222,11 +203,11 @@ void Journal::append(const std::uint8_t* bytes, std::size_t n) {
 bool Journal::seal(std::uint32_t kind, std::uint32_t original_length) {
   if (!reserve(kChecksumSize)) return false;
   std::uint8_t* journal = file_->data();
-  put_u32(journal + kKindField, kind);
-  put_u32(journal + kOriginalLengthField, original_length);
-  put_u32(journal + kRangeCountField, range_count_);
-  put_u32(journal + kJournalLengthField, static_cast<std::uint32_t>(used_ + kChecksumSize));
-  put_u64(journal + used_, checksum(journal + kMagicSize, used_ - kMagicSize));
+  encode_u32(journal + kKindField, kind);
+  encode_u32(journal + kOriginalLengthField, original_length);
+  encode_u32(journal + kRangeCountField, range_count_);
+  encode_u32(journal + kJournalLengthField, static_cast<std::uint32_t>(used_ + kChecksumSize));
+  encode_u64(journal + used_, checksum(journal + kMagicSize, used_ - kMagicSize));
   std::memcpy(journal, kJournalMagic, kMagicSize);
   return true;
 }
@@ -260,8 +241,8 @@ void Journal::keep_original(std::int64_t offset, const std::uint8_t* bytes, std:
     return;
   }
   std::uint8_t range_header[kRangeHeaderSize];
-  put_u32(range_header, static_cast<std::uint32_t>(offset));
-  put_u32(range_header + 4, static_cast<std::uint32_t>(n));
+  encode_u32(range_header, static_cast<std::uint32_t>(offset));
+  encode_u32(range_header + 4, static_cast<std::uint32_t>(n));
   append(range_header, kRangeHeaderSize);
   append(bytes, n);
   ++range_count_;
@@ -290,7 +271,7 @@ bool Journal::roll_back(RandomAccessFile& database) {
   } else if (state_ == State::kWritten) {
     const std::uint8_t* journal = file_->data();
     restored = write_back(database, journal + kHeaderSize, used_ - kHeaderSize, range_count_,
-                          get_u32(journal + kOriginalLengthField));
+                          decode_u32(journal + kOriginalLengthField));
   }
   // A file that could not be put back keeps its journal for the next open.
   if (restored) clear();

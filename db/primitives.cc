@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "db/coding.h"
 #include "db/env.h"
 #include "db/file_layer.h"
 
@@ -57,11 +58,9 @@ file::BufferedFile& writable_file() {
 void write_u8(std::int64_t x) { writable_file().write_byte(static_cast<std::uint8_t>(x & 0xFF)); }
 
 void write_u32(std::int64_t x) {
-  const auto v = static_cast<std::uint32_t>(x);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16),
-                                 static_cast<std::uint8_t>(v >> 24)};
-  write_raw(bytes, 4);
+  std::uint8_t bytes[kU32Bytes];
+  encode_u32(bytes, static_cast<std::uint32_t>(x));  // modulo 2^32: -1 is FF FF FF FF
+  write_raw(bytes, kU32Bytes);
 }
 
 void write_raw(const std::vector<std::uint8_t>& bytes) { write_raw(bytes.data(), bytes.size()); }
