@@ -27,6 +27,11 @@ bool succeeded(db::ResultCode result, const char* what, const db::Value& name) {
 bool openPhoneBook() {
   // The path's own bytes: a folder named by bytes that are no UTF-8 too.
   const std::string path = DbFile.ToSystemText();
+  // A run killed in the middle of a change leaves the book to be put back
+  // before anything looks at it: a book whose making was cut short is then
+  // gone, and is made afresh below. What cannot be put back makes the open
+  // or the creation below fail.
+  db::recover_database(path);
   // 1. Anything at the path, a directory too, counts as present.
   if (!ui::dir(DbFile).is_sequence()) {
     // 2. Absent: create the file and its table.

@@ -19,16 +19,41 @@ enum class OpenMode {
   kUpdate,         // "ub": existing file, reading and writing; never created or shortened
 };
 
+// Bytes to be written one after another.
+struct ByteSpan {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
 class RandomAccessFile {
  public:
   virtual ~RandomAccessFile() = default;
   // Reads up to n bytes at offset. Returns the count read, 0 at the end of the
   // file, -1 when the system refused.
   virtual long ReadAt(std::int64_t offset, std::uint8_t* buf, std::size_t n) = 0;
-  // Writes all n bytes at offset. False when the system refused.
-  virtual bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) = 0;
+  // Writes the pieces one after another from offset, as one call into the
+  // system. False when the system refused.
+  virtual bool WriteAt(std::int64_t offset, const ByteSpan* pieces, std::size_t count) = 0;
+  bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) {
+    const ByteSpan piece{buf, n};
+    return WriteAt(offset, &piece, 1);
+  }
+  // Cuts the file, or lengthens it with zeros, to length bytes.
+  virtual bool Truncate(std::int64_t length) = 0;
   // The file's length in bytes, -1 when the system cannot tell.
   virtual std::int64_t Size() = 0;
+};
+
+// A file whose bytes are memory: each store is in the file at once, as any
+// process that reads the file sees it, without a call into the system.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual std::uint8_t* data() = 0;
+  virtual std::size_t size() const = 0;
+  // Lengthens the file to n bytes, taking its disk space at once so that no
+  // later store can fail. data() may move. False when the system refused.
+  virtual bool Grow(std::size_t n) = 0;
 };
 
 class Env {
@@ -36,6 +61,14 @@ class Env {
   virtual ~Env() = default;
   // Null when the system refuses to open the file in that mode.
   virtual std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) = 0;
+  // False only when nothing is at the path; a path the system cannot look at
+  // counts as present.
+  virtual bool FileExists(const std::string& path) = 0;
+  // True when nothing is at the path afterwards.
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Creates a new, empty file to be written through memory; null when the
+  // system refuses, or something is at the path already.
+  virtual std::unique_ptr<MappedFile> CreateMapped(const std::string& path) = 0;
 
   // The real operating system.
   static Env* Default();

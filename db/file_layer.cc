@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace db::file {
 
@@ -12,8 +13,9 @@ struct BufferedFile::Page {
   bool dirty = false;
 };
 
-BufferedFile::BufferedFile(std::unique_ptr<RandomAccessFile> file, std::int64_t length)
-    : file_(std::move(file)), length_(length), disk_length_(length) {}
+BufferedFile::BufferedFile(std::unique_ptr<RandomAccessFile> file, std::int64_t length,
+                           Journal* journal)
+    : file_(std::move(file)), journal_(journal), length_(length), disk_length_(length) {}
 
 BufferedFile::~BufferedFile() = default;
 
@@ -86,23 +88,13 @@ void BufferedFile::make_dirty(std::int64_t number, Page* p) {
   if (p->dirty) return;
   p->dirty = true;
   dirty_.push_back(number);
-}
-
-bool BufferedFile::copy_page(std::int64_t number, std::uint8_t* out, std::size_t bytes) {
-  if (static_cast<std::size_t>(number) < pages_.size() && pages_[number]) {
-    std::memcpy(out, pages_[number]->data, bytes);
-    return true;
-  }
-  // A clean page that is not resident: the system holds it as it is.
+  // A clean page shows what the file holds: the journal keeps that part of it
+  // that lies inside the file as the operation found it.
   const std::int64_t base = number * kPageSize;
-  long got = 0;
   if (base < disk_length_) {
-    got = file_->ReadAt(base, out, static_cast<std::size_t>(std::min<std::int64_t>(
-                                        static_cast<std::int64_t>(bytes), disk_length_ - base)));
-    if (got < 0) return false;
+    journal_->keep_original(base, p->data,
+                            static_cast<std::size_t>(std::min(kPageSize, disk_length_ - base)));
   }
-  std::memset(out + got, 0, bytes - static_cast<std::size_t>(got));
-  return true;
 }
 
 int BufferedFile::read_byte_slow() {
@@ -172,54 +164,65 @@ void BufferedFile::write(const std::uint8_t* data, std::size_t n) {
   length_ = std::max(length_, pos_);
 }
 
-bool BufferedFile::commit() {
-  leave_window();
-  bool ok = !write_failed_;
-  write_failed_ = false;
+bool BufferedFile::write_dirty_pages() {
   std::sort(dirty_.begin(), dirty_.end());
-  std::vector<std::uint8_t> run;
-  // Dirty pages close together go out as one write, the clean pages between
-  // them included: a process killed during the burst then finds the operation
-  // either wholly written or not at all, whenever its changes lie within one
-  // burst. A small file, a phone book of a few thousand entries, always goes
-  // out in one write; in a larger one the clean pages copied are bounded.
-  const std::int64_t reach = length_ <= kWholeBurstBytes ? length_ / kPageSize + 1 : kMaxBurstPages;
-  for (std::size_t i = 0; i < dirty_.size();) {
-    std::size_t j = i + 1;
-    while (j < dirty_.size() && dirty_[j] - dirty_[i] < reach) ++j;
-    const std::int64_t first = dirty_[i];
-    const std::int64_t base = first * kPageSize;
-    const std::int64_t end = std::min(length_, (dirty_[j - 1] + 1) * kPageSize);
-    if (j == i + 1) {
-      // A page alone goes out from the cache itself.
-      Page* p = pages_[first].get();
-      p->dirty = false;
-      if (ok && !file_->WriteAt(base, p->data, static_cast<std::size_t>(end - base))) ok = false;
-      i = j;
-      continue;
+  std::vector<ByteSpan> run;
+  bool written = true;
+  for (std::size_t first = 0; first < dirty_.size() && written;) {
+    // Neighbouring pages go out in one call.
+    std::size_t last = first;
+    while (last + 1 < dirty_.size() && dirty_[last + 1] == dirty_[last] + 1) ++last;
+    run.clear();
+    for (std::size_t k = first; k <= last; ++k) {
+      const std::int64_t base = dirty_[k] * kPageSize;
+      run.push_back({pages_[dirty_[k]]->data,
+                     static_cast<std::size_t>(std::min(kPageSize, length_ - base))});
     }
-    run.resize(static_cast<std::size_t>(end - base));
-    for (std::int64_t number = first; number <= dirty_[j - 1] && ok; ++number) {
-      const std::int64_t offset = (number - first) * kPageSize;
-      const std::size_t bytes = static_cast<std::size_t>(std::min(kPageSize, end - base - offset));
-      ok = copy_page(number, run.data() + offset, bytes);
-    }
-    for (std::size_t k = i; k < j; ++k) pages_[dirty_[k]]->dirty = false;
-    if (ok && !file_->WriteAt(base, run.data(), run.size())) ok = false;
-    i = j;
+    written = file_->WriteAt(dirty_[first] * kPageSize, run.data(), run.size());
+    first = last + 1;
   }
+  for (const std::int64_t number : dirty_) pages_[number]->dirty = false;
   dirty_.clear();
-  if (ok) {
-    disk_length_ = std::max(disk_length_, length_);
-  } else {
-    // What the system refused is dropped, so that the cache again shows what
-    // the file holds.
-    pages_.clear();
-    resident_.clear();
-    length_ = disk_length_ = std::max<std::int64_t>(0, file_->Size());
-    pos_ = std::min(pos_, length_);
+  return written;
+}
+
+void BufferedFile::drop_changes() {
+  leave_window();
+  journal_->discard();
+  pages_.clear();
+  resident_.clear();
+  dirty_.clear();
+  write_failed_ = false;
+  length_ = disk_length_ = std::max<std::int64_t>(0, file_->Size());
+  pos_ = std::min(pos_, length_);
+}
+
+// What reached the file goes back as the journal holds it.
+void BufferedFile::roll_back() {
+  journal_->roll_back(*file_);
+  drop_changes();
+}
+
+CommitResult BufferedFile::commit() {
+  leave_window();
+  if (write_failed_) {
+    // A page could not be read, so the operation's changes are not known
+    // whole: none of them is written.
+    drop_changes();
+    return CommitResult::kWriteRefused;
   }
-  return ok;
+  if (dirty_.empty()) return CommitResult::kOk;
+  if (!journal_->write(disk_length_)) {
+    drop_changes();
+    return CommitResult::kJournalNotWritten;
+  }
+  if (!write_dirty_pages()) {
+    roll_back();
+    return CommitResult::kWriteRefused;
+  }
+  disk_length_ = std::max(disk_length_, length_);
+  journal_->operation_done();
+  return CommitResult::kOk;
 }
 
 namespace {
@@ -227,12 +230,32 @@ namespace {
 constexpr int kFirstNumber = 3;  // 0, 1 and 2 are the standard streams
 
 struct FileTable {
+  // Declared first, so that the files go before the journals they point to.
+  std::map<std::string, std::unique_ptr<Journal>> journals;
+  // Journals a forked child found in its parent's table: its inherited files
+  // still point to them, but they are the parent's to finish.
+  std::vector<std::unique_ptr<Journal>> inherited;
   std::vector<std::unique_ptr<BufferedFile>> files;
-  // At the end of the program every open file writes out what it still holds.
+  bool ended_by_fatal_error = false;
+
+  // Nothing is written at the end of the program: every operation wrote its
+  // changes before it returned, and one cut short by a fatal error must not.
   ~FileTable() {
-    for (auto& f : files) {
-      if (f) f->commit();
-    }
+    for (auto& [path, journal] : journals) journal->finish(ended_by_fatal_error);
+  }
+
+  // The journal that this process keeps beside path, if any.
+  Journal* own_journal(const std::string& path) {
+    const auto found = journals.find(path);
+    return found != journals.end() && found->second->owned_here() ? found->second.get() : nullptr;
+  }
+
+  Journal& journal_for(const std::string& path) {
+    if (Journal* own = own_journal(path)) return *own;
+    std::unique_ptr<Journal>& slot = journals[path];
+    if (slot) inherited.push_back(std::move(slot));
+    slot = std::make_unique<Journal>(path);
+    return *slot;
   }
 };
 
@@ -242,22 +265,35 @@ FileTable& table() {
 }
 
 [[noreturn]] void not_open(int f) {
+  abandon_writes();
   write_standard_output("Fatal Error: file number " + std::to_string(f) + " is not open\n");
   end_program(1);
 }
 
 }  // namespace
 
+bool recover(const std::string& path) {
+  // The journal of a file that this process writes is its own to act on.
+  return table().own_journal(path) || file::recover_journal(path);
+}
+
 int open(const std::string& path, OpenMode mode) {
-  std::unique_ptr<RandomAccessFile> raw = current_env()->Open(path, mode);
-  if (!raw) return kNoFile;
-  const std::int64_t size = raw->Size();
-  if (size < 0) return kNoFile;
+  if (!recover(path)) return kNoFile;
+  Env* env = current_env();
+  Journal& journal = table().journal_for(path);
+  const bool creating = mode == OpenMode::kWriteTruncate && !env->FileExists(path);
+  if (creating && !journal.begin_creation()) return kNoFile;
+  std::unique_ptr<RandomAccessFile> raw = env->Open(path, mode);
+  const std::int64_t size = raw ? raw->Size() : -1;
+  if (size < 0) {
+    if (creating) journal.cancel_creation();
+    return kNoFile;
+  }
   auto& files = table().files;
   std::size_t slot = kFirstNumber;
   while (slot < files.size() && files[slot]) ++slot;
   if (slot >= files.size()) files.resize(slot + 1);
-  files[slot] = std::make_unique<BufferedFile>(std::move(raw), size);
+  files[slot] = std::make_unique<BufferedFile>(std::move(raw), size, &journal);
   return static_cast<int>(slot);
 }
 
@@ -266,6 +302,14 @@ void close(int f) {
   file.commit();
   if (detail::cached_number == f) detail::cached_number = detail::kNothingCached;
   table().files[f].reset();
+}
+
+void abandon_writes() {
+  FileTable& t = table();
+  t.ended_by_fatal_error = true;
+  for (auto& f : t.files) {
+    if (f) f->drop_changes();
+  }
 }
 
 namespace detail {

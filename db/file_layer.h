@@ -1,8 +1,9 @@
 // Byte-level file access for the engine: files known by small numbers, one
 // position per file shared by reading and writing, and a page cache that holds
-// every write of an operation until commit() hands them to the system in one
-// burst. Reads see the buffered writes. This is the engine's hot path: reading
-// or writing a byte inside the current page costs no call into the system.
+// every write of an operation until commit() hands them to the system, after
+// the operation's rollback journal. Reads see the buffered writes. This is the
+// engine's hot path: reading or writing a byte inside the current page costs
+// no call into the system.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "db/coding.h"
 #include "db/env.h"
+#include "db/journal.h"
 
 namespace db::file {
 
@@ -21,14 +24,19 @@ inline constexpr std::int64_t kMaxPosition = 2147483647;
 inline constexpr std::int64_t kPageSize = 4096;
 // Clean pages beyond this many are dropped, oldest first.
 inline constexpr std::size_t kMaxResidentPages = 16384;  // 64 MiB: a book of a million entries
-// Dirty pages within this many of each other are written out by one call;
-// in a file of at most kWholeBurstBytes, all of them are.
-inline constexpr std::int64_t kMaxBurstPages = 16;
-inline constexpr std::int64_t kWholeBurstBytes = 256 * 1024;
+
+// How a commit ended. Whenever it failed the file holds what it held before
+// the operation, or the journal left beside it says how to put that back.
+enum class CommitResult {
+  kOk,
+  kJournalNotWritten,  // nothing reached the file
+  kWriteRefused,       // the file was put back as it was, where the system let it
+};
 
 class BufferedFile {
  public:
-  BufferedFile(std::unique_ptr<RandomAccessFile> file, std::int64_t length);
+  // journal outlives the file.
+  BufferedFile(std::unique_ptr<RandomAccessFile> file, std::int64_t length, Journal* journal);
   BufferedFile(const BufferedFile&) = delete;
   BufferedFile& operator=(const BufferedFile&) = delete;
   ~BufferedFile();
@@ -45,9 +53,9 @@ class BufferedFile {
   // Four bytes, least significant first, when the page under the position
   // holds them all; false, with nothing read, otherwise.
   bool read_u32_in_page(std::uint32_t& v) {
-    if (!(cur_ < rend_) || rend_ - cur_ < 4) return false;
-    v = cur_[0] | cur_[1] << 8 | cur_[2] << 16 | static_cast<std::uint32_t>(cur_[3]) << 24;
-    cur_ += 4;
+    if (!(cur_ < rend_) || rend_ - cur_ < static_cast<std::ptrdiff_t>(kU32Bytes)) return false;
+    v = decode_u32(cur_);
+    cur_ += kU32Bytes;
     return true;
   }
   // Reads up to n bytes; fewer at the end of the file.
@@ -57,9 +65,12 @@ class BufferedFile {
   bool seek(std::int64_t position);
   std::int64_t tell() const;
   std::int64_t length() const;
-  // Writes every buffered change out to the system. False when it refused; the
-  // changes are dropped then.
-  bool commit();
+  // Hands every buffered change to the system, after the journal that can
+  // undo them. When anything fails the changes are dropped.
+  CommitResult commit();
+  // Drops every buffered change, so that the cache again shows what the file
+  // holds.
+  void drop_changes();
 
  private:
   struct Page;
@@ -70,11 +81,12 @@ class BufferedFile {
   // The page, loaded from the system if needed; null when it cannot be read.
   Page* page(std::int64_t number);
   void make_dirty(std::int64_t number, Page* p);
-  // Copies bytes of the page's current contents to out; false when the system
-  // cannot read it.
-  bool copy_page(std::int64_t number, std::uint8_t* out, std::size_t bytes);
+  // Writes the dirty pages, each run of neighbours in one call.
+  bool write_dirty_pages();
+  void roll_back();
 
   std::unique_ptr<RandomAccessFile> file_;
+  Journal* const journal_;
   std::int64_t length_;       // logical length, buffered writes included
   std::int64_t disk_length_;  // what the system holds
   std::int64_t pos_ = 0;      // the position while no window is open
@@ -94,9 +106,16 @@ class BufferedFile {
   std::vector<std::int64_t> dirty_;
 };
 
-// Opens path; the file number, or kNoFile when the system refuses.
+// Opens path; the file number, or kNoFile when the system refuses. A journal
+// that a killed process left beside the file is acted on first; when it
+// cannot be, the open fails.
 int open(const std::string& path, OpenMode mode);
 void close(int f);
+// Acts on a journal left beside path, as open does; false when it cannot.
+bool recover(const std::string& path);
+// An operation ends on the fatal path: none of its buffered changes may reach
+// any file, and journals that the next open needs stay when the program ends.
+void abandon_writes();
 
 namespace detail {
 // The file last looked up: the engine works on one file for long stretches
@@ -127,6 +146,6 @@ inline void write_bytes(int f, const std::uint8_t* data, std::size_t n) {
 inline bool seek(int f, std::int64_t position) { return handle(f).seek(position); }
 inline std::int64_t tell(int f) { return handle(f).tell(); }
 inline std::int64_t length(int f) { return handle(f).length(); }
-inline bool commit(int f) { return handle(f).commit(); }
+inline CommitResult commit(int f) { return handle(f).commit(); }
 
 }  // namespace db::file

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "db/coding.h"
 #include "db/env.h"
 #include "db/file_layer.h"
 
@@ -57,11 +58,9 @@ file::BufferedFile& writable_file() {
 void write_u8(std::int64_t x) { writable_file().write_byte(static_cast<std::uint8_t>(x & 0xFF)); }
 
 void write_u32(std::int64_t x) {
-  const auto v = static_cast<std::uint32_t>(x);
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                 static_cast<std::uint8_t>(v >> 16),
-                                 static_cast<std::uint8_t>(v >> 24)};
-  write_raw(bytes, 4);
+  std::uint8_t bytes[kU32Bytes];
+  encode_u32(bytes, static_cast<std::uint32_t>(x));  // modulo 2^32: -1 is FF FF FF FF
+  write_raw(bytes, kU32Bytes);
 }
 
 void write_raw(const std::vector<std::uint8_t>& bytes) { write_raw(bytes.data(), bytes.size()); }
@@ -90,10 +89,19 @@ std::int64_t current_position() { return file::tell(current_file); }
 std::int64_t file_length() { return file::length(current_file); }
 
 void flush_writes() {
-  if (!file::commit(current_file)) report_fatal("could not write to the database file");
+  switch (file::commit(current_file)) {
+    case file::CommitResult::kOk:
+      return;
+    case file::CommitResult::kJournalNotWritten:
+      report_fatal("could not write the journal file");
+    case file::CommitResult::kWriteRefused:
+      report_fatal("could not write to the database file");
+  }
 }
 
 void report_fatal(const std::string& message) {
+  // What the operation cut short has changed so far must not reach the file.
+  file::abandon_writes();
   fatal_handler(message);
   std::abort();  // every handler ends the program; none may return here
 }

@@ -46,7 +46,8 @@ std::int64_t current_position();
 std::int64_t file_length();
 
 // Hands every write of the operation that ends to the system, so that nothing
-// done is lost when the process dies afterwards. A refused write is fatal.
+// done is lost when the process dies afterwards. A refused write, to the file
+// or to its journal, is fatal.
 void flush_writes();
 
 [[noreturn]] void report_fatal(const std::string& message);

@@ -1,6 +1,10 @@
 // The records of the current table: binary key search, reading a record's key
 // and data, insertion with the split of a full pointer block, deletion and
 // replacement of a record's data.
+//
+// A table's records are the used slots of its RecordPointerBlocks, taken in
+// the order of its IndexEntry items; record_pointers holds the same addresses
+// in memory, so every change below is made to both.
 #include "db/records.h"
 
 #include <algorithm>
@@ -8,8 +12,11 @@
 #include <vector>
 
 #include "db/alloc.h"
+#include "db/coding.h"
 #include "db/format.h"
+#include "db/runs.h"
 #include "db/serialize.h"
+#include "db/tables.h"
 
 namespace db {
 namespace {
@@ -35,13 +42,13 @@ constexpr const char* kNoTableSelected = "no table selected";
 constexpr const char* kBadRecordNumber = "bad record number";
 constexpr const char* kDamagedIndex = "damaged file: table index disagrees with its records";
 
-// The IndexEntry that an index walk stopped at.
+// The IndexEntry that an index walk stopped at, with its RecordPointerBlock.
 struct FoundEntry {
-  std::int64_t entry = 0;   // E: the entry's file address
-  std::int64_t count = 0;   // c: its pointer_count
-  std::int64_t block = 0;   // B: its pointer_block
-  std::int64_t total = 0;   // T: the running total of counts up to and including it
-  std::int64_t number = 0;  // its place in the index, from 0
+  std::int64_t address = 0;  // the IndexEntry's place in the file
+  std::int64_t number = 0;   // its place in the index, from 0
+  std::int64_t pointer_count = 0;
+  std::int64_t pointer_block = 0;
+  std::int64_t records_before = 0;  // the records of the blocks before it
 };
 
 void require_table() {
@@ -62,42 +69,39 @@ void write_u32_at(std::int64_t position, std::int64_t x) {
   write_u32(x);
 }
 
-// n bytes from the current position; a file that ends before them is damaged.
-Bytes read_run(std::int64_t n) {
-  Bytes bytes = read_bytes(static_cast<std::size_t>(n));
-  if (static_cast<std::int64_t>(bytes.size()) != n) report_fatal(kDamagedIndex);
-  return bytes;
-}
-
-void write_zeros(std::int64_t n) {
-  if (n > 0) write_raw(Bytes(static_cast<std::size_t>(n), 0));
-}
-
-// Entries first .. last of record_pointers as the bytes of pointer slots,
-// least significant byte first.
+// Entries first .. last of record_pointers as the bytes of pointer slots.
 Bytes pointer_run(std::int64_t first, std::int64_t last) {
   if (last < first) return {};
   Bytes run(static_cast<std::size_t>(last - first + 1) * kPointerSize);
   std::uint8_t* out = run.data();
   for (std::int64_t i = first; i <= last; ++i) {
-    const std::uint32_t v = record_pointers.at(static_cast<std::size_t>(i));
-    *out++ = static_cast<std::uint8_t>(v);
-    *out++ = static_cast<std::uint8_t>(v >> 8);
-    *out++ = static_cast<std::uint8_t>(v >> 16);
-    *out++ = static_cast<std::uint8_t>(v >> 24);
+    encode_u32(out, record_pointers.at(static_cast<std::size_t>(i)));
+    out += kU32Bytes;
   }
   return run;
 }
 
-// Every record has its slot and a sound table has at least one entry, so an
-// index_count beyond one more than the records can only come from damage.
-void require_sane_index_count(std::int64_t index_count, std::int64_t records) {
-  if (index_count < 1 || index_count > records + 1) report_fatal(kDamagedIndex);
+// Slots first .. last (from 1) of the entry's RecordPointerBlock take the
+// addresses that record_pointers holds for them.
+void rewrite_slots(const FoundEntry& entry, std::int64_t first, std::int64_t last) {
+  if (last < first) return;
+  seek_or_fail(entry.pointer_block + kPointerSize * (first - 1));
+  write_raw(pointer_run(entry.records_before + first, entry.records_before + last));
 }
 
-std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+// The selected table's counts, which must agree with the `records` addresses
+// held in memory. Every record has its slot and a sound table has at least
+// one entry, so an index_count beyond one more than the records can only come
+// from damage.
+TableCounts read_selected_counts(std::int64_t records) {
+  const TableCounts counts = read_table_counts(current_table_entry);
+  if (counts.record_total != records) report_fatal(kDamagedIndex);
+  if (counts.index_count < 1 || counts.index_count > records + 1) report_fatal(kDamagedIndex);
+  return counts;
+}
+
+void write_record_total(std::int64_t record_total) {
+  write_u32_at(current_table_entry + kRecordTotalField, record_total);
 }
 
 // Reads the IndexEntry items from index_pointer on and stops at the first one
@@ -105,23 +109,21 @@ std::uint32_t get_u32(const Bytes& bytes, std::size_t at) {
 // goes past index_count entries, and the counts up to the stop must not claim
 // more than the `records` pointers held in memory. Entries are read a run at a
 // time, since a walk over a large table passes hundreds of them.
-FoundEntry walk_index(std::int64_t index_pointer, std::int64_t index_count, std::int64_t need,
-                      std::int64_t records) {
-  seek_or_fail(index_pointer);
-  FoundEntry found;
-  for (std::int64_t j = 0; j < index_count;) {
-    const std::int64_t run = std::min(index_count - j, kWalkRunEntries);
-    const Bytes entries = read_run(run * kIndexEntrySize);
-    for (std::int64_t i = 0; i < run; ++i, ++j) {
-      const auto at = static_cast<std::size_t>(i * kIndexEntrySize);
-      found.count = get_u32(entries, at);
-      found.block = get_u32(entries, at + kPointerSize);
-      found.total += found.count;
-      if (found.total < need) continue;
-      if (found.total > records) report_fatal(kDamagedIndex);
-      found.entry = index_pointer + kIndexEntrySize * j;
-      found.number = j;
-      return found;
+FoundEntry walk_index(const TableCounts& counts, std::int64_t need, std::int64_t records) {
+  seek_or_fail(counts.index_pointer);
+  std::uint8_t run[kWalkRunEntries * kIndexEntrySize];
+  std::int64_t total = 0;
+  for (std::int64_t number = 0; number < counts.index_count;) {
+    const std::int64_t run_entries = std::min(counts.index_count - number, kWalkRunEntries);
+    read_exactly(run, static_cast<std::size_t>(run_entries * kIndexEntrySize), kDamagedIndex);
+    for (const std::uint8_t* entry = run; entry < run + run_entries * kIndexEntrySize;
+         entry += kIndexEntrySize, ++number) {
+      const std::int64_t pointer_count = decode_u32(entry + kPointerCountField);
+      total += pointer_count;
+      if (total < need) continue;
+      if (total > records) report_fatal(kDamagedIndex);
+      return {counts.index_pointer + kIndexEntrySize * number, number, pointer_count,
+              decode_u32(entry + kPointerBlockField), total - pointer_count};
     }
   }
   report_fatal(kDamagedIndex);
@@ -133,233 +135,221 @@ std::int64_t split_size(std::int64_t n) {
          kSplitBase;
 }
 
-// Positions the file at the key of the RecordBlock at b.
-void seek_key_at(std::uint32_t b) { seek_or_fail(static_cast<std::int64_t>(b) + kDataPointerBytes); }
+// Positions the file at the key of the RecordBlock at record_block.
+void seek_key_at(std::uint32_t record_block) {
+  seek_or_fail(static_cast<std::int64_t>(record_block) + kDataPointerBytes);
+}
+
+// Insertion, in the order insert_record takes the steps.
+
+// The new record's DataBlock, then its RecordBlock, which holds the
+// data_pointer and the key; returns the RecordBlock's address.
+std::uint32_t write_record_blocks(const Value& key, const Value& data) {
+  const Bytes encoded_data = encode_value(data);
+  const Bytes encoded_key = encode_value(key);
+  const std::uint32_t data_block = alloc_block(static_cast<std::uint32_t>(encoded_data.size()));
+  write_raw(encoded_data);
+  const std::uint32_t record_block =
+      alloc_block(static_cast<std::uint32_t>(encoded_key.size() + kDataPointerBytes));
+  write_u32(data_block);
+  write_raw(encoded_key);
+  return record_block;
+}
+
+// The size_prefix of the block that takes the new pointer, read before any of
+// its slots is written: a damaged count must not make the tail run past the
+// block.
+std::int64_t receiving_block_size(const FoundEntry& receiving) {
+  const std::int64_t block_size = read_u32_at(receiving.pointer_block - kSizePrefixBytes);
+  if ((receiving.pointer_count + 1) * kPointerSize > block_size - kSizePrefixBytes) {
+    report_fatal(kDamagedIndex);
+  }
+  return block_size;
+}
+
+// The new pointer, entry pos of record_pointers, takes its slot in the
+// receiving block: the block's later pointers move one slot on, the slots
+// before it are not written, and the block counts one pointer more.
+void place_pointer(const FoundEntry& receiving, std::int64_t pos) {
+  const std::int64_t pointer_count = receiving.pointer_count + 1;
+  rewrite_slots(receiving, pos - receiving.records_before, pointer_count);
+  write_u32_at(receiving.address + kPointerCountField, pointer_count);
+}
+
+// The full block keeps its lower pointers and hands the `moved` highest, those
+// of the highest keys, to a new block with room for two split sizes of them.
+// The new block's IndexEntry follows the full one's; the later entries move up
+// one slot. The split size counts the new record.
+void split_pointer_block(const FoundEntry& full, std::int64_t record_total,
+                         const TableCounts& counts) {
+  const std::int64_t pointer_count = full.pointer_count + 1;
+  const std::int64_t split = split_size(record_total);
+  const std::int64_t moved = std::min(split, pointer_count / 2);
+  const ByteRun highest = read_run_at(full.pointer_block + kPointerSize * (pointer_count - moved),
+                                      moved * kPointerSize, kDamagedIndex);
+  const std::int64_t new_block_bytes = kPointerSize * kSplitSlotsPerM * split;
+  const std::uint32_t new_block = alloc_block(static_cast<std::uint32_t>(new_block_bytes));
+  write_run(highest);
+  write_zeros(new_block_bytes - kPointerSize * moved);
+  write_u32_at(full.address + kPointerCountField, pointer_count - moved);
+  const std::int64_t next_entry = full.address + kIndexEntrySize;
+  const std::int64_t index_end = counts.index_pointer + kIndexEntrySize * counts.index_count;
+  move_entries_up(next_entry, index_end - next_entry, moved, new_block, kDamagedIndex);
+  write_u32_at(current_table_entry + kIndexCountField, counts.index_count + 1);
+}
+
+// The index keeps room for one more entry: when a split has taken the last,
+// the entries move to a block half as large again, and the old block goes back
+// to the free list.
+void grow_index_if_full(const TableCounts& counts) {
+  const std::int64_t index_size = read_u32_at(counts.index_pointer - kSizePrefixBytes);
+  const std::int64_t entry_bytes = (counts.index_count + 1) * kIndexEntrySize;
+  if (entry_bytes <= index_size - kIndexRoomMargin) return;
+  const ByteRun entries = read_run_at(counts.index_pointer, entry_bytes, kDamagedIndex);
+  const std::int64_t grown_bytes = grown_by_half(index_size - kSizePrefixBytes);
+  if (grown_bytes < entry_bytes) report_fatal(kDamagedIndex);
+  const std::uint32_t grown = alloc_block(static_cast<std::uint32_t>(grown_bytes));
+  write_run(entries);
+  write_zeros(grown_bytes - entry_bytes);
+  free_block(static_cast<std::uint32_t>(counts.index_pointer));
+  write_u32_at(current_table_entry + kIndexPointerField, grown);
+}
+
+// Deletion, in the order erase_record takes the steps.
+
+// A block emptied by the deletion goes when it is not the table's only one:
+// the later IndexEntry items move down over its entry, the slot past them
+// keeping its bytes, and the block goes back to the free list.
+void drop_pointer_block(const FoundEntry& emptied, const TableCounts& counts) {
+  const std::int64_t later_entries = counts.index_count - 1 - emptied.number;
+  move_entries_down(emptied.address, kIndexEntrySize, kIndexEntrySize * later_entries,
+                    kDamagedIndex);
+  write_u32_at(current_table_entry + kIndexCountField, counts.index_count - 1);
+  free_block(static_cast<std::uint32_t>(emptied.pointer_block));
+}
+
+// The block's later pointers move down one slot over the erased one, read from
+// record_pointers, which has lost it already; the slot past them keeps its old
+// value.
+void remove_pointer(const FoundEntry& holding, RecordPosition n) {
+  const std::int64_t pointer_count = holding.pointer_count - 1;
+  write_u32_at(holding.address + kPointerCountField, pointer_count);
+  rewrite_slots(holding, n - holding.records_before, pointer_count);
+}
 
 }  // namespace
 
-Value load_key_at(std::uint32_t b) {
-  seek_key_at(b);
+Value load_key_at(std::uint32_t record_block) {
+  seek_key_at(record_block);
   return decode_value(0);
 }
 
 KeySearchResult search_key(const Value& key) {
-  // 1.
   std::int64_t lo = 1;
   std::int64_t hi = record_count();
   std::int64_t mid = 1;
-  int c = 0;
-  // 2. Each probe reads its key from the file.
+  int comparison = 0;
+  // Each probe reads its key from the file.
   while (lo <= hi) {
     mid = (lo + hi) / 2;
     seek_key_at(record_pointers.at(static_cast<std::size_t>(mid)));
-    c = compare_with_stored(key, 0);
-    if (c < 0) {
+    comparison = compare_with_stored(key, 0);
+    if (comparison < 0) {
       hi = mid - 1;
-    } else if (c > 0) {
+    } else if (comparison > 0) {
       lo = mid + 1;
     } else {
       return mid;
     }
   }
-  // 3. No match: minus the place the key would take.
-  if (c > 0) mid = mid + 1;
+  // No match: minus the place the key would take, -1 in an empty table.
+  if (comparison > 0) mid = mid + 1;
   return -mid;
 }
 
 std::int64_t record_count() { return static_cast<std::int64_t>(record_pointers.size()); }
 
 Value fetch_record_key(RecordPosition n) {
-  // 1.
   require_position(n);
-  // 2.
   return load_key_at(record_pointers.at(static_cast<std::size_t>(n)));
 }
 
 Value fetch_record_data(RecordPosition n) {
-  // 1.
   require_position(n);
-  // 2. The data_pointer.
   const std::uint32_t data_pointer = read_u32_at(record_pointers.at(static_cast<std::size_t>(n)));
-  // 3.
   seek_or_fail(data_pointer);
   return decode_value(0);
 }
 
 ResultCode insert_record(const Value& key, const Value& data) {
-  // 1. Duplicate test.
-  const KeySearchResult r = search_key(key);
-  if (r >= 1) return RESULT_ALREADY_EXISTS;
-  const std::int64_t pos = -r;
-  // 2. Table test.
+  // A stored key changes nothing; a new one takes the place the search gives.
+  const KeySearchResult search = search_key(key);
+  if (search >= 1) return RESULT_ALREADY_EXISTS;
+  const std::int64_t pos = -search;
   require_table();
-  // 3. Serialise.
-  const Bytes D = encode_value(data);
-  const Bytes K = encode_value(key);
-  // 4. Data block.
-  const std::uint32_t d = alloc_block(static_cast<std::uint32_t>(D.size()));
-  write_raw(D);
-  // 5. Record block.
-  const std::uint32_t b = alloc_block(static_cast<std::uint32_t>(K.size() + kDataPointerBytes));
-  write_u32(d);
-  write_raw(K);
-  // 6. Record total.
-  const std::int64_t t = current_table_entry;
-  seek_or_fail(t + kRecordTotalField);
-  const std::int64_t N0 = read_u32();
-  const std::int64_t I = read_u32();
-  const std::int64_t L = record_count();
-  if (N0 != L) report_fatal(kDamagedIndex);
-  require_sane_index_count(I, L);
-  seek_or_fail(t + kRecordTotalField);
-  const std::int64_t N = N0 + 1;
-  write_u32(N);
-  // 7. Memory.
-  record_pointers.insert(static_cast<std::size_t>(pos), b);
-  // 8. Find the receiving block: a key just after a block's last record goes
-  // to that block.
-  const std::int64_t X = read_u32_at(t + kIndexPointerField);
-  const FoundEntry found = walk_index(X, I, pos - 1, L);
-  const std::int64_t E = found.entry;
-  const std::int64_t c = found.count;
-  const std::int64_t B = found.block;
-  const std::int64_t before = found.total - c;
-  const std::int64_t k = pos - before;
-  // Its size_prefix, read here already: a damaged count must not make the tail
-  // run past the block.
-  const std::int64_t P = read_u32_at(B - kSizePrefixBytes);
-  if ((c + 1) * kPointerSize > P - kSizePrefixBytes) report_fatal(kDamagedIndex);
-  // 9. Rewrite the block's tail from slot k on.
-  seek_or_fail(B + kPointerSize * (k - 1));
-  write_raw(pointer_run(before + k, before + c + 1));
-  // 10. Count.
-  write_u32_at(E, c + 1);
-  // 11. Full test.
-  if ((c + 1) * kPointerSize <= P - kPointerRoomMargin) {
-    flush_writes();
-    return RESULT_OK;
+  const std::uint32_t record_block = write_record_blocks(key, data);
+  const std::int64_t old_count = record_count();
+  const TableCounts counts = read_selected_counts(old_count);
+  const std::int64_t record_total = counts.record_total + 1;
+  write_record_total(record_total);
+  record_pointers.insert(static_cast<std::size_t>(pos), record_block);
+  // A key just after a block's last record goes to that block.
+  const FoundEntry receiving = walk_index(counts, pos - 1, old_count);
+  const std::int64_t block_size = receiving_block_size(receiving);
+  place_pointer(receiving, pos);
+  // A block left without room for one more pointer splits.
+  if ((receiving.pointer_count + 1) * kPointerSize > block_size - kPointerRoomMargin) {
+    split_pointer_block(receiving, record_total, counts);
+    grow_index_if_full(counts);
   }
-  // 12. Split: the highest keys move to a new block that follows in the index.
-  const std::int64_t n = c + 1;
-  // 12.1 - 12.2 The split size, from the total with the new record.
-  const std::int64_t M = split_size(N);
-  const std::int64_t moved = std::min(M, n / 2);
-  // 12.3 The block's last moved pointers, those of the highest keys.
-  seek_or_fail(B + kPointerSize * (n - moved));
-  const Bytes moved_pointers = read_run(moved * kPointerSize);
-  // 12.4 The new block, room for 2 × M pointers.
-  const std::int64_t new_block_bytes = kPointerSize * kSplitSlotsPerM * M;
-  const std::uint32_t B2 = alloc_block(static_cast<std::uint32_t>(new_block_bytes));
-  write_raw(moved_pointers);
-  write_zeros(new_block_bytes - kPointerSize * moved);
-  // 12.5
-  write_u32_at(E, n - moved);
-  // 12.6 The new entry follows E; the later entries move up one.
-  seek_or_fail(E + kIndexEntrySize);
-  const Bytes later_entries = read_run(X + kIndexEntrySize * I - (E + kIndexEntrySize));
-  seek_or_fail(E + kIndexEntrySize);
-  write_u32(moved);
-  write_u32(B2);
-  write_raw(later_entries);
-  // 12.7
-  write_u32_at(t + kIndexCountField, I + 1);
-  // 12.8 Index room test.
-  const std::int64_t Q = read_u32_at(X - kSizePrefixBytes);
-  const std::int64_t entry_bytes = (I + 1) * kIndexEntrySize;
-  if (entry_bytes <= Q - kIndexRoomMargin) {
-    flush_writes();
-    return RESULT_OK;
-  }
-  // 12.9 Index growth by half.
-  seek_or_fail(X);
-  const Bytes entries = read_run(entry_bytes);
-  const std::int64_t S = (Q - kSizePrefixBytes) * 3 / 2;
-  if (S < entry_bytes) report_fatal(kDamagedIndex);
-  const std::uint32_t X2 = alloc_block(static_cast<std::uint32_t>(S));
-  write_raw(entries);
-  write_zeros(S - entry_bytes);
-  free_block(static_cast<std::uint32_t>(X));
-  write_u32_at(t + kIndexPointerField, X2);
-  // 13.
   flush_writes();
   return RESULT_OK;
 }
 
 ResultCode erase_record(RecordPosition n) {
-  // 1.
   require_table();
-  // 2.
   require_position(n);
-  // 3. The record block is released before its data block.
-  const std::uint32_t b = record_pointers.at(static_cast<std::size_t>(n));
-  const std::uint32_t d = read_u32_at(b);
-  free_block(b);
-  free_block(d);
-  // 4. Memory.
-  const std::int64_t L = record_count();
+  // The RecordBlock goes back to the free list before its DataBlock.
+  const std::uint32_t record_block = record_pointers.at(static_cast<std::size_t>(n));
+  const std::uint32_t data_block = read_u32_at(record_block);
+  free_block(record_block);
+  free_block(data_block);
+  const std::int64_t old_count = record_count();
   record_pointers.erase(static_cast<std::size_t>(n));
-  // 5. Record total.
-  const std::int64_t te = current_table_entry;
-  seek_or_fail(te + kRecordTotalField);
-  const std::int64_t t = read_u32();
-  const std::int64_t m = read_u32();
-  if (t != L) report_fatal(kDamagedIndex);
-  require_sane_index_count(m, L);
-  write_u32_at(te + kRecordTotalField, t - 1);
-  // 6. Find the block that held position n.
-  const std::int64_t X = read_u32_at(te + kIndexPointerField);
-  const FoundEntry found = walk_index(X, m, n, L);
-  const std::int64_t E = found.entry;
-  const std::int64_t c = found.count;
-  const std::int64_t P = found.block;
-  const std::int64_t before = found.total - c;
-  const std::int64_t k = n - before;
-  if (c == 1 && m > 1) {
-    // 7. The block is empty and not the table's only one: drop its entry.
-    seek_or_fail(E + kIndexEntrySize);
-    const Bytes later_entries = read_run(kIndexEntrySize * (m - 1 - found.number));
-    seek_or_fail(E);
-    write_raw(later_entries);
-    write_u32_at(te + kIndexCountField, m - 1);
-    free_block(static_cast<std::uint32_t>(P));
+  const TableCounts counts = read_selected_counts(old_count);
+  write_record_total(counts.record_total - 1);
+  const FoundEntry holding = walk_index(counts, n, old_count);
+  if (holding.pointer_count == 1 && counts.index_count > 1) {
+    drop_pointer_block(holding, counts);
   } else {
-    // 8. The later slots move down one; slot c keeps its old value.
-    write_u32_at(E, c - 1);
-    if (k <= c - 1) {
-      seek_or_fail(P + kPointerSize * (k - 1));
-      write_raw(pointer_run(before + k, before + c - 1));
-    }
+    // Records remain in the block, or it is the table's only one and stays.
+    remove_pointer(holding, n);
   }
-  // 9.
   flush_writes();
   return RESULT_OK;
 }
 
 ResultCode update_record_data(RecordPosition n, const Value& data) {
-  // 1.
   require_position(n);
-  // 2.
-  const std::uint32_t b = record_pointers.at(static_cast<std::size_t>(n));
-  const std::uint32_t d = read_u32_at(b);
-  const std::int64_t capacity =
-      static_cast<std::int64_t>(read_u32_at(static_cast<std::int64_t>(d) - kSizePrefixBytes)) -
-      kSizePrefixBytes;
-  // 3.
-  const Bytes e = encode_value(data);
-  const auto L = static_cast<std::int64_t>(e.size());
-  if (capacity - static_cast<std::int64_t>(MAX_DATA_SLACK) <= L && L <= capacity) {
-    // 4. In place.
-    seek_or_fail(d);
-    write_raw(e);
+  const std::uint32_t record_block = record_pointers.at(static_cast<std::size_t>(n));
+  const std::uint32_t data_block = read_u32_at(record_block);
+  const std::int64_t block_size =
+      read_u32_at(static_cast<std::int64_t>(data_block) - kSizePrefixBytes);
+  const std::int64_t capacity = block_size - kSizePrefixBytes;
+  const Bytes encoded = encode_value(data);
+  const auto length = static_cast<std::int64_t>(encoded.size());
+  if (capacity - static_cast<std::int64_t>(MAX_DATA_SLACK) <= length && length <= capacity) {
+    // It fits with little room to spare: written in place.
+    seek_or_fail(data_block);
+    write_raw(encoded);
   } else {
-    // 5. Released first, so the new block can take the space just freed.
-    free_block(d);
-    const std::uint32_t d2 = alloc_block(static_cast<std::uint32_t>(L));
-    write_u32_at(b, d2);
-    seek_or_fail(d2);
-    write_raw(e);
+    // The old block goes first, so that the new one can take the space freed.
+    free_block(data_block);
+    const std::uint32_t new_data_block = alloc_block(static_cast<std::uint32_t>(length));
+    write_u32_at(record_block, new_data_block);
+    seek_or_fail(new_data_block);
+    write_raw(encoded);
   }
-  // 6.
   flush_writes();
   return RESULT_OK;
 }

@@ -14,7 +14,8 @@ inline constexpr std::uint32_t MAX_DATA_SLACK = 8;
 using RecordPosition = std::int64_t;
 using KeySearchResult = std::int64_t;
 
-Value load_key_at(std::uint32_t b);
+// The key stored in the RecordBlock at record_block.
+Value load_key_at(std::uint32_t record_block);
 KeySearchResult search_key(const Value& key);
 std::int64_t record_count();
 Value fetch_record_key(RecordPosition n);

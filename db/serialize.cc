@@ -7,27 +7,24 @@
 #include <cstring>
 #include <string>
 
+#include "db/coding.h"
 #include "db/primitives.h"
 
 namespace db {
 namespace {
-
-void put_le(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void encode_integer(std::int64_t i, std::vector<std::uint8_t>& out) {
   if (i >= -SMALL_INT_OFFSET && i <= 239) {
     out.push_back(static_cast<std::uint8_t>(i + SMALL_INT_OFFSET));
   } else if (i >= MIN_INT16 && i <= MAX_INT16) {
     out.push_back(TAG_INT16);
-    put_le(out, static_cast<std::uint64_t>(i - MIN_INT16), 2);
+    append_le(out, static_cast<std::uint64_t>(i - MIN_INT16), 2);
   } else if (i >= MIN_INT24 && i <= MAX_INT24) {
     out.push_back(TAG_INT24);
-    put_le(out, static_cast<std::uint64_t>(i - MIN_INT24), 3);
+    append_le(out, static_cast<std::uint64_t>(i - MIN_INT24), 3);
   } else {
     out.push_back(TAG_INT32);
-    put_le(out, static_cast<std::uint64_t>(i - MIN_INT32), 4);
+    append_u32(out, static_cast<std::uint32_t>(i - MIN_INT32));
   }
 }
 
@@ -40,14 +37,14 @@ void encode_float(double x, std::vector<std::uint8_t>& out) {
       std::uint32_t bits;
       std::memcpy(&bits, &f, sizeof bits);
       out.push_back(TAG_FLOAT32);
-      put_le(out, bits, 4);
+      append_u32(out, bits);
       return;
     }
   }
   std::uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   out.push_back(TAG_FLOAT64);
-  put_le(out, bits, 8);
+  append_le(out, bits, 8);
 }
 
 // Elements a sequence makes room for before it has decoded any.
@@ -87,7 +84,7 @@ void encode_value_into(const Value& x, std::vector<std::uint8_t>& out) {
       out.push_back(static_cast<std::uint8_t>(n));
     } else {
       out.push_back(TAG_SEQ32);
-      put_le(out, n, 4);
+      append_u32(out, static_cast<std::uint32_t>(n));
     }
     for (const Value& e : x.elements()) encode_value_into(e, out);
   }

@@ -29,9 +29,10 @@ struct Poke {
 };
 using Pokes = std::vector<Poke>;
 
-void put32(std::vector<std::uint8_t>& b, std::int64_t at, std::uint32_t v) {
+// Writes v at `at`, lengthening the image with zeros where it is too short.
+void poke(Bytes& b, std::int64_t at, std::uint32_t v) {
   if (b.size() < static_cast<std::size_t>(at + 4)) b.resize(at + 4, 0);
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  put32(b, static_cast<std::size_t>(at), v);
 }
 
 Pokes entries_at(std::uint32_t list, const std::vector<Entry>& entries) {
@@ -73,8 +74,8 @@ class FreeListTest : public EngineTest {
   void build(const std::vector<Entry>& list, const Pokes& prefixes) {
     image_ = initial_layout();
     image_.resize(kLength, 0);
-    put32(image_, 7, static_cast<std::uint32_t>(list.size()));
-    for (const Poke& p : entries_at(kList, list) + prefixes) put32(image_, p.at, p.value);
+    poke(image_, 7, static_cast<std::uint32_t>(list.size()));
+    for (const Poke& p : entries_at(kList, list) + prefixes) poke(image_, p.at, p.value);
     write_file(path("t.vmb"), image_);
     ASSERT_EQ(open_database(path("t.vmb"), LOCKING_NONE), RESULT_OK);
   }
@@ -82,7 +83,7 @@ class FreeListTest : public EngineTest {
   void expect_file(const Pokes& changes, std::int64_t length) {
     flush_writes();
     std::vector<std::uint8_t> want = image_;
-    for (const Poke& p : changes) put32(want, p.at, p.value);
+    for (const Poke& p : changes) poke(want, p.at, p.value);
     want.resize(length, 0);
     EXPECT_EQ(differences(file_bytes(path("t.vmb")), want), "");
   }
@@ -191,12 +192,12 @@ TEST_F(FreeListTest, TheLastTwoBlocksOfTheFileEndInOneEntry) {
   free_block(data);
   std::vector<std::uint8_t> written(10, 0xAA);
   written.resize(14, 0);
-  put32(written, 10, 12);
+  poke(written, 10, 12);
   written.insert(written.end(), 8, 0xBB);
   Pokes changes = Pokes{{1000, 14}, free_count(1)} + entries_at(kList, {{1004, 26}});
   flush_writes();
   std::vector<std::uint8_t> want = image_;
-  for (const Poke& p : changes) put32(want, p.at, p.value);
+  for (const Poke& p : changes) poke(want, p.at, p.value);
   want.insert(want.end(), written.begin(), written.end());
   EXPECT_EQ(differences(file_bytes(path("t.vmb")), want), "");
 }

@@ -1,17 +1,19 @@
-// A crash loses nothing that was done. A child runs a random sequence of
-// operations and reports each one completed; it is killed at a random call
-// into the system, and the reopened file must hold every reported operation,
-// exactly, and pass the file checker, and show the operation in flight either
-// wholly done or not at all. Killed at a random moment instead, the kill can
-// land inside the system's copy of one write and tear it; such files are
-// counted, must still open without a crash, and must come from a kill inside
-// a write.
+// A crash loses nothing that was done, and never leaves half of an operation.
+// A child runs a random sequence of operations on a book and reports each one
+// completed; it is killed at a random moment or at a random call into the
+// system (the journal's calls included). The next open must find the file
+// intact, holding every reported operation exactly, and the operation in
+// flight either wholly done or not at all, with no journal left behind. Books
+// of three sizes: one whose operations touch a few pages, one of about 200 KB
+// and one past 1 MB, whose operations' changes lie far apart in the file.
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -25,14 +27,6 @@ namespace {
 
 const Value kTable = Value::FromUtf8("phonebook");
 constexpr int kOperations = 400;
-// Records the book holds before the workload starts, so that operations touch
-// several pages of the file.
-// QUIBO_CRASH_BASE changes it, to measure books whose changes spread wider.
-constexpr int kDefaultBase = 300;
-int base_record_count() {
-  const char* env = std::getenv("QUIBO_CRASH_BASE");
-  return env ? std::atoi(env) : kDefaultBase;
-}
 
 // UTF-8 byte order is code point order, so the map iterates in key order.
 using Model = std::map<std::string, std::string>;
@@ -104,65 +98,88 @@ void apply(const Operation& op) {
   }
 }
 
-// The states after 0, 1, ... kOperations operations.
-Model base_records() {
+struct BookSize {
+  const char* name;
+  int records;     // in the book before the workload starts
+  int timed_runs;  // QUIBO_CRASH_RUNS overrides both counts
+  int call_runs;
+};
+
+void PrintTo(const BookSize& size, std::ostream* out) { *out << size.name; }
+
+Model base_records(int count) {
   Model m;
-  for (int i = 0, n = base_record_count(); i < n; ++i) {
-    m["base " + std::to_string(10000 + i)] = std::to_string(i);
-  }
+  for (int i = 0; i < count; ++i) m["base " + std::to_string(100000 + i)] = std::to_string(i);
   return m;
 }
 
-std::vector<Model> replay(unsigned seed, std::vector<Operation>* ops = nullptr) {
-  Model m = base_records();
-  std::vector<Model> states(1, m);
+// The book's state after the first `done` operations, and the operations.
+struct Replay {
+  std::vector<Operation> ops;
+  Model after_done, after_next;
+};
+
+Replay replay(int base, unsigned seed, int done) {
+  Replay r;
+  Model m = base_records(base);
   Workload w(seed);
   for (int i = 0; i < kOperations; ++i) {
-    const Operation op = w.next(m);
-    if (ops) ops->push_back(op);
-    states.push_back(m);
+    if (i == done) r.after_done = m;
+    r.ops.push_back(w.next(m));
+    if (i == done) r.after_next = m;
   }
-  return states;
+  if (done == kOperations) r.after_done = m;
+  return r;
 }
 
-class CrashTest : public testing::EngineTest {
+int runs(int fallback) {
+  const char* env = std::getenv("QUIBO_CRASH_RUNS");
+  return env ? std::atoi(env) : fallback;
+}
+
+class CrashTest : public testing::EngineTest, public ::testing::WithParamInterface<BookSize> {
  protected:
   std::string db_path() const { return path("book.vmb"); }
 
-  // Set by the child's Env while it is inside a write call.
-  volatile int* in_write_ = nullptr;
-
+  // Each run starts from the same book, made once.
   void fresh_book() {
+    static std::map<int, std::vector<std::uint8_t>> made;
+    const int base = GetParam().records;
+    std::filesystem::remove(file::journal_path(db_path()));
+    if (const auto found = made.find(base); found != made.end()) {
+      testing::write_file(db_path(), found->second);
+      return;
+    }
     std::filesystem::remove(db_path());
-    const testing::ChildResult r = testing::run_in_child([this] {
+    const testing::ChildResult r = testing::run_in_child([&] {
       create_database(db_path(), LOCKING_NONE);
       add_table(kTable);
-      for (const auto& [key, data] : base_records()) {
+      for (const auto& [key, data] : base_records(base)) {
         insert_record(Value::FromUtf8(key), Value::FromUtf8(data));
       }
     });
     ASSERT_EQ(r.status, 0);
+    std::filesystem::remove(file::journal_path(db_path()));
+    made[base] = testing::file_bytes(db_path());
   }
 
   // Runs the workload in a child that reports each completed operation on a
   // pipe. kill_at_call > 0 kills it at that call into the system; otherwise the
-  // parent kills it after delay_us. Returns the operations reported complete;
-  // killed_in_write() then tells whether the kill landed inside a write call.
+  // parent kills it after delay_us, unless that is negative. Returns the
+  // operations reported complete.
   int run_and_kill(unsigned seed, std::int64_t kill_at_call, int delay_us) {
     int fds[2];
     if (::pipe(fds) != 0) std::abort();
-    *in_write_ = 0;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(fds[0]);
       static testing::FaultEnv env;
-      env.mark_writes_in(in_write_);
       set_env(&env);
       if (open_database(db_path(), LOCKING_NONE) != RESULT_OK) std::_Exit(3);
       if (use_table(kTable) != RESULT_OK) std::_Exit(3);
       env.kill_at_call(kill_at_call);
       Workload w(seed);
-      Model m = base_records();
+      Model m = base_records(GetParam().records);
       for (int i = 0; i < kOperations; ++i) {
         apply(w.next(m));
         const char done = 1;
@@ -171,7 +188,7 @@ class CrashTest : public testing::EngineTest {
       std::_Exit(0);
     }
     ::close(fds[1]);
-    if (kill_at_call == 0) {
+    if (kill_at_call == 0 && delay_us >= 0) {
       ::usleep(static_cast<useconds_t>(delay_us));
       ::kill(pid, SIGKILL);
     }
@@ -182,19 +199,6 @@ class CrashTest : public testing::EngineTest {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return completed;
-  }
-
-  bool killed_in_write() const { return *in_write_ != 0; }
-
-  void SetUp() override {
-    EngineTest::SetUp();
-    void* shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
-    in_write_ = static_cast<volatile int*>(shared);
-  }
-  void TearDown() override {
-    ::munmap(const_cast<int*>(in_write_), sizeof(int));
-    EngineTest::TearDown();
   }
 
   // What a fresh open of the file shows: each record as key, tab, data.
@@ -224,70 +228,51 @@ class CrashTest : public testing::EngineTest {
     return {Shown::kTable, m};
   }
 
-  // True when a fresh open reads the file without crashing: it ends normally
-  // or through the engine's fatal path.
-  bool opens_without_crash() {
-    const testing::ChildResult r = testing::run_in_child([this] {
-      if (open_database(db_path(), LOCKING_NONE) != RESULT_OK) return;
-      if (use_table(kTable) != RESULT_OK) return;
-      for (std::int64_t i = 1; i <= record_count(); ++i) {
-        fetch_record_key(i);
-        fetch_record_data(i);
-      }
-    });
-    return r.exited && (r.status == 0 || r.out.rfind("Fatal Database Error: ", 0) == 0);
-  }
-
-  // True when the file is intact and shows the state after `completed`
-  // operations, or after the one in flight too. A purge is two engine
-  // operations, removing the table and adding it again, so between the two
-  // the file rightly holds no table.
-  bool before_or_after(const std::vector<Operation>& ops, const std::vector<Model>& states,
-                       int completed) {
+  // True when the next open finds the file intact, showing the state after
+  // `completed` operations, or after the one in flight too, and no journal
+  // is left. A purge is two engine operations, removing the table and adding
+  // it again, so between the two the file rightly holds no table.
+  bool before_or_after(unsigned seed, int completed) {
     const auto [shown, m] = read_back();
+    if (std::filesystem::exists(file::journal_path(db_path()))) return false;
     if (shown == Shown::kUnreadable || !testing::check_database_file(db_path()).empty()) {
       return false;
     }
+    const Replay r = replay(GetParam().records, seed, completed);
     const bool in_flight = completed < kOperations;
-    if (shown == Shown::kNoTable) return in_flight && ops[completed].kind == Operation::kPurge;
-    if (m == states[completed]) return true;
-    return in_flight && m == states[completed + 1];
+    if (shown == Shown::kNoTable) return in_flight && r.ops[completed].kind == Operation::kPurge;
+    return m == r.after_done || (in_flight && m == r.after_next);
   }
 };
 
-// How many runs each test makes; QUIBO_CRASH_RUNS raises it for long runs.
-int runs(int fallback) {
-  const char* env = std::getenv("QUIBO_CRASH_RUNS");
-  return env ? std::atoi(env) : fallback;
-}
-
-TEST_F(CrashTest, KilledAtRandomMomentsStaysReadable) {
-  const int kRuns = runs(100);
+TEST_P(CrashTest, KilledAtRandomMomentsIsBeforeOrAfter) {
+  const int kRuns = runs(GetParam().timed_runs);
+  // Kills are spread over the time a whole run takes, opening the book
+  // included.
+  fresh_book();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_and_kill(1000, 0, -1), kOperations);
+  const auto whole_run_us = static_cast<unsigned>(std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+             .count()));
   std::mt19937 rng(7);
-  int torn = 0;
+  int neither = 0;
   for (int run = 0; run < kRuns; ++run) {
     const unsigned seed = 1000 + run;
-    std::vector<Operation> ops;
-    const std::vector<Model> states = replay(seed, &ops);
     fresh_book();
-    const int completed = run_and_kill(seed, 0, static_cast<int>(rng() % 20000));
-    if (!before_or_after(ops, states, completed)) {
-      ++torn;
-      EXPECT_TRUE(opens_without_crash()) << "run " << run;
-      // Only the system's copy of one write is left unprotected.
-      if (base_record_count() == kDefaultBase) {
-        EXPECT_TRUE(killed_in_write()) << "run " << run << ": torn by a kill outside any write";
-      }
+    const int completed = run_and_kill(seed, 0, static_cast<int>(rng() % whole_run_us));
+    if (!before_or_after(seed, completed)) {
+      ++neither;
+      ADD_FAILURE() << "run " << run << ": killed after " << completed << " operations";
     }
   }
-  std::printf("timed kills: %d runs, %d neither before nor after\n", kRuns, torn);
+  std::printf("%s book, timed kills: %d runs, %d neither before nor after\n", GetParam().name,
+              kRuns, neither);
 }
 
-TEST_F(CrashTest, KilledAtEveryKindOfSystemCall) {
-  const int kRuns = runs(150);
+TEST_P(CrashTest, KilledAtEveryKindOfSystemCallIsBeforeOrAfter) {
+  const int kRuns = runs(GetParam().call_runs);
   const unsigned seed = 99;
-  std::vector<Operation> ops;
-  const std::vector<Model> states = replay(seed, &ops);
   // How many calls a whole run makes.
   fresh_book();
   const testing::ChildResult probe = testing::run_in_child([this, seed] {
@@ -297,7 +282,7 @@ TEST_F(CrashTest, KilledAtEveryKindOfSystemCall) {
     use_table(kTable);
     const std::int64_t start = env.calls();
     Workload w(seed);
-    Model m = base_records();
+    Model m = base_records(GetParam().records);
     for (int i = 0; i < kOperations; ++i) apply(w.next(m));
     std::printf("%lld", static_cast<long long>(env.calls() - start));
   });
@@ -305,25 +290,26 @@ TEST_F(CrashTest, KilledAtEveryKindOfSystemCall) {
   ASSERT_GT(calls, kOperations);
 
   std::mt19937 rng(11);
-  int torn = 0;
+  int neither = 0;
   for (int run = 0; run < kRuns; ++run) {
     fresh_book();
     const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % calls);
     const int completed = run_and_kill(seed, at, 0);
-    if (!before_or_after(ops, states, completed)) {
-      ++torn;
-      EXPECT_TRUE(opens_without_crash()) << "run " << run;
+    if (!before_or_after(seed, completed)) {
+      ++neither;
+      ADD_FAILURE() << "run " << run << ": killed at call " << at;
     }
-
   }
-  std::printf("kills at a system call: %d runs over %lld calls, %d neither before nor after\n",
-              kRuns, static_cast<long long>(calls), torn);
-  RecordProperty("torn", torn);
-  // The default book's changes always fit in one write.
-  if (base_record_count() == kDefaultBase) {
-    EXPECT_EQ(torn, 0);
-  }
+  std::printf("%s book, kills at a system call: %d runs over %lld calls, %d neither before nor after\n",
+              GetParam().name, kRuns, static_cast<long long>(calls), neither);
 }
+
+// About 11 KB, 200 KB and 1.2 MB before the workload.
+INSTANTIATE_TEST_SUITE_P(Books, CrashTest,
+                         ::testing::Values(BookSize{"small", 300, 100, 150},
+                                           BookSize{"medium", 5200, 50, 50},
+                                           BookSize{"large", 30000, 30, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace db

@@ -18,16 +18,7 @@
 namespace db::testing {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 Value text(const char* s) { return Value::FromUtf8(s); }
-
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 struct DamageCase {
   const char* what;

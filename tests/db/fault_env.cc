@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace db::testing {
 
 class FaultFile final : public RandomAccessFile {
@@ -14,17 +16,22 @@ class FaultFile final : public RandomAccessFile {
     env_->count_call();
     return base_->ReadAt(offset, buf, n);
   }
-  bool WriteAt(std::int64_t offset, const std::uint8_t* buf, std::size_t n) override {
+  bool WriteAt(std::int64_t offset, const ByteSpan* pieces, std::size_t count) override {
     env_->count_call();
     if (!env_->write_allowed()) {
       // As a full disk does: part of the bytes arrive before the refusal.
-      base_->WriteAt(offset, buf, n / 2);
+      std::vector<std::uint8_t> bytes;
+      for (std::size_t i = 0; i < count; ++i) {
+        bytes.insert(bytes.end(), pieces[i].data, pieces[i].data + pieces[i].size);
+      }
+      base_->WriteAt(offset, bytes.data(), bytes.size() / 2);
       return false;
     }
-    if (env_->in_write_) *env_->in_write_ = 1;
-    const bool ok = base_->WriteAt(offset, buf, n);
-    if (env_->in_write_) *env_->in_write_ = 0;
-    return ok;
+    return base_->WriteAt(offset, pieces, count);
+  }
+  bool Truncate(std::int64_t length) override {
+    env_->count_call();
+    return base_->Truncate(length);
   }
   std::int64_t Size() override {
     env_->count_call();
@@ -36,11 +43,47 @@ class FaultFile final : public RandomAccessFile {
   std::unique_ptr<RandomAccessFile> base_;
 };
 
+// Stores into the mapping are no calls into the system; lengthening the file
+// is, and is refused as a write is.
+class FaultMappedFile final : public MappedFile {
+ public:
+  FaultMappedFile(FaultEnv* env, std::unique_ptr<MappedFile> base)
+      : env_(env), base_(std::move(base)) {}
+
+  std::uint8_t* data() override { return base_->data(); }
+  std::size_t size() const override { return base_->size(); }
+  bool Grow(std::size_t n) override {
+    env_->count_call();
+    return env_->write_allowed() && base_->Grow(n);
+  }
+
+ private:
+  FaultEnv* env_;
+  std::unique_ptr<MappedFile> base_;
+};
+
+std::unique_ptr<MappedFile> FaultEnv::CreateMapped(const std::string& path) {
+  count_call();
+  auto file = base_->CreateMapped(path);
+  if (!file) return nullptr;
+  return std::make_unique<FaultMappedFile>(this, std::move(file));
+}
+
 std::unique_ptr<RandomAccessFile> FaultEnv::Open(const std::string& path, OpenMode mode) {
   count_call();
   auto file = base_->Open(path, mode);
   if (!file) return nullptr;
   return std::make_unique<FaultFile>(this, std::move(file));
+}
+
+bool FaultEnv::FileExists(const std::string& path) {
+  count_call();
+  return base_->FileExists(path);
+}
+
+bool FaultEnv::RemoveFile(const std::string& path) {
+  count_call();
+  return base_->RemoveFile(path);
 }
 
 void FaultEnv::count_call() {

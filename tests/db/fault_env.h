@@ -1,6 +1,7 @@
 // An Env for tests that wraps the real one and counts its calls, so that a
 // test can make the n-th write fail, or kill the process at the n-th call into
-// the system.
+// the system (opens, reads, writes, truncations, sizes, existence tests and
+// removals, of the database file and of its journal alike).
 #pragma once
 
 #include <cstdint>
@@ -14,14 +15,15 @@ class FaultEnv final : public Env {
   FaultEnv() : base_(Env::Default()) {}
 
   std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) override;
+  bool FileExists(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  std::unique_ptr<MappedFile> CreateMapped(const std::string& path) override;
 
   // 0 disables. Counting starts at the call after the setter. A failed write
-  // has written the first half of its bytes.
+  // has written the first half of its bytes; lengthening a mapped file counts
+  // as a write, and a refused one lengthens nothing.
   void fail_write_at(std::int64_t n) { fail_write_at_ = n ? writes_ + n : 0; }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
-  // While a write call is under way *flag is 1, otherwise 0; a flag in memory
-  // shared with a parent tells it whether a kill landed inside a write.
-  void mark_writes_in(volatile int* flag) { in_write_ = flag; }
 
   std::int64_t writes() const { return writes_; }
   std::int64_t calls() const { return calls_; }
@@ -29,6 +31,7 @@ class FaultEnv final : public Env {
 
  private:
   friend class FaultFile;
+  friend class FaultMappedFile;
   void count_call();
   bool write_allowed();
 
@@ -38,7 +41,6 @@ class FaultEnv final : public Env {
   std::int64_t failed_ = 0;
   std::int64_t fail_write_at_ = 0;
   std::int64_t kill_at_ = 0;
-  volatile int* in_write_ = nullptr;
 };
 
 // Installs env for the life of the guard.

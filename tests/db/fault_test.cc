@@ -1,5 +1,8 @@
 // A refused write is never a success: failing the n-th write of each kind of
-// operation ends the run on the fatal path, and the file stays openable.
+// operation, to the journal or to the file, ends the run on the fatal path and
+// leaves the file exactly as it was before the operation.
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "db/engine.h"
@@ -50,25 +53,15 @@ class FaultTest : public testing::EngineTest {
   }
   std::string db_path() const { return path("book.vmb"); }
 
-  // Opens the damaged-or-not file afresh in a child and reads everything.
-  ChildResult reopen_and_read() {
-    return run_in_child([this] {
-      if (open_database(db_path(), LOCKING_NONE) != RESULT_OK) return;
-      if (use_table(kTable) != RESULT_OK) return;
-      for (std::int64_t i = 1; i <= record_count(); ++i) {
-        fetch_record_key(i);
-        fetch_record_data(i);
-      }
-      insert_record(Value::FromUtf8("after"), Value::FromUtf8("1"));
-    });
-  }
-
   std::vector<std::uint8_t> fixture_;
 };
 
-TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesAnOpenableFile) {
+TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesTheFileAsBefore) {
+  const std::string kJournalRefused = "Fatal Database Error: could not write the journal file\n";
+  const std::string kFileRefused = "Fatal Database Error: could not write to the database file\n";
   int fault_points = 0;
   for (const Operation& op : operations()) {
+    std::vector<std::string> endings;
     for (int n = 1;; ++n) {
       testing::write_file(db_path(), fixture_);
       const ChildResult r = run_in_child([&] {
@@ -83,20 +76,22 @@ TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesAnOpenableFile) {
       ASSERT_TRUE(r.exited) << op.name << " write " << n;
       if (r.status == 0) {
         EXPECT_EQ(r.out, "done\n");
-        EXPECT_GT(n, 1) << op.name << " wrote nothing";
         break;
       }
       ++fault_points;
       EXPECT_EQ(r.status, 1) << op.name << " write " << n;
-      EXPECT_EQ(r.out, "Fatal Database Error: could not write to the database file\n")
+      endings.push_back(r.out);
+      EXPECT_EQ(testing::file_bytes(db_path()), fixture_) << op.name << " write " << n;
+      EXPECT_FALSE(std::filesystem::exists(file::journal_path(db_path())))
           << op.name << " write " << n;
-
-      const ChildResult after = reopen_and_read();
-      EXPECT_TRUE(after.exited) << op.name << " write " << n << ": reopening crashed";
-      if (after.status != 0) {
-        EXPECT_EQ(after.status, 1);
-        EXPECT_EQ(after.out.rfind("Fatal Database Error: ", 0), 0u) << after.out;
-      }
+    }
+    // The journal is made first, then the file's pages are written.
+    const auto first_file_write = std::find(endings.begin(), endings.end(), kFileRefused);
+    EXPECT_NE(first_file_write, endings.begin()) << op.name << ": no journal before the file";
+    EXPECT_NE(first_file_write, endings.end()) << op.name << ": nothing written to the file";
+    for (auto ending = endings.begin(); ending != endings.end(); ++ending) {
+      EXPECT_EQ(*ending, ending < first_file_write ? kJournalRefused : kFileRefused)
+          << op.name << " write " << ending - endings.begin() + 1;
     }
   }
   std::printf("fault points injected: %d\n", fault_points);

@@ -60,7 +60,10 @@ class Checker {
   std::int64_t length() const { return static_cast<std::int64_t>(b_.size()); }
   void problem(std::string p) { problems_.push_back(std::move(p)); }
 
-  // 0xFFFFFFFF past the end, as the engine reads it.
+  // 0xFFFFFFFF past the end, as the engine reads it. The checker reads the
+  // file's numbers its own way rather than through the engine's db/coding.h:
+  // it judges what the engine wrote, so it must not share the engine's reading
+  // of the format, or a fault there would pass unseen.
   std::uint32_t u32(std::int64_t at) const {
     if (at < 0 || at + 4 > length()) return 0xFFFFFFFF;
     std::uint32_t v;

@@ -19,16 +19,7 @@
 namespace db::testing {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 Value text(const std::string& s) { return Value::FromUtf8(s); }
-
-std::uint32_t get32(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 std::string joined(const std::vector<std::string>& problems) {
   std::string out;

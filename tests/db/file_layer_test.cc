@@ -29,54 +29,60 @@ TEST_F(FileLayerTest, WritesStayBufferedUntilCommitAndReadsSeeThem) {
   EXPECT_EQ(file::read_byte(f), 9);
   EXPECT_EQ(file::read_byte(f), -1);
 
-  ASSERT_TRUE(file::commit(f));
+  ASSERT_EQ(file::commit(f), file::CommitResult::kOk);
   Bytes want(5001, 0);
   want[0] = 1, want[1] = 2, want[2] = 3, want[5000] = 9;
   EXPECT_EQ(file_bytes(path("f")), want);
   file::close(f);
 }
 
-// Changes within a burst's reach go out in one write, the untouched pages
-// between them as the file holds them, so that a kill cannot split them; in a
-// small file every change does.
-TEST_F(FileLayerTest, ChangesCloseTogetherGoOutInOneWrite) {
-  constexpr std::int64_t kSmallPages = file::kWholeBurstBytes / file::kPageSize;
-  constexpr std::int64_t kLargePages = kSmallPages + 3 * file::kMaxBurstPages;
-  constexpr std::int64_t kReach = file::kMaxBurstPages;
-  struct Case {
-    std::int64_t file_pages;
-    std::vector<std::int64_t> pages_changed;
-    std::int64_t writes;
+// A commit cut short by a kill before any one of its calls into the system
+// leaves a file that, once the next open has acted on its journal, holds every
+// change of the commit or none: changes on pages far apart, a page changed
+// twice, and bytes appended past the end.
+TEST_F(FileLayerTest, ACommitKilledAtAnyCallIsUndoneWhole) {
+  constexpr std::int64_t kPages = 40;
+  Bytes before(static_cast<std::size_t>(kPages * file::kPageSize + 100));
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  struct Change {
+    std::int64_t at;
+    std::size_t length;
   };
-  const Case cases[] = {
-      {kLargePages, {0, kReach - 1}, 1},
-      {kLargePages, {1, 3, 5}, 1},
-      {kLargePages, {0, kReach}, 2},
-      {kLargePages, {0, kReach + 1, kLargePages - 1}, 3},
-      {kLargePages, {0, kReach - 2, kReach + 3}, 2},
-      {kSmallPages, {0, kSmallPages / 2, kSmallPages - 1}, 1},
-  };
-  testing::FaultEnv env;
-  testing::ScopedEnv scoped(&env);
-  for (const Case& c : cases) {
-    Bytes model(static_cast<std::size_t>(c.file_pages * file::kPageSize));
-    for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    testing::write_file(path("f"), model);
-    const int f = file::open(path("f"), OpenMode::kUpdate);
-    ASSERT_NE(f, file::kNoFile);
-    for (const std::int64_t page : c.pages_changed) {
-      const std::int64_t at = page * file::kPageSize + 100;
-      ASSERT_TRUE(file::seek(f, at));
-      file::write_byte(f, static_cast<std::uint8_t>(page));
-      model[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(page);
-    }
-    const std::int64_t before = env.writes();
-    ASSERT_TRUE(file::commit(f));
-    EXPECT_EQ(env.writes() - before, c.writes)
-        << c.file_pages << " pages, changed from " << c.pages_changed.front();
-    EXPECT_EQ(file_bytes(path("f")), model);
-    file::close(f);
+  const Change changes[] = {{10, 3}, {file::kPageSize - 2, 5}, {17 * file::kPageSize, 1},
+                            {20, 1}, {kPages * file::kPageSize + 50, 6000}};
+  Bytes after = before;
+  for (const Change& c : changes) {
+    if (c.at + c.length > after.size()) after.resize(c.at + c.length);
+    for (std::size_t i = 0; i < c.length; ++i) after[c.at + i] = static_cast<std::uint8_t>(0xA0 + i);
   }
+
+  int calls_in_commit = 0;
+  for (int n = 1;; ++n) {
+    testing::write_file(path("f"), before);
+    const testing::ChildResult r = testing::run_in_child([&] {
+      testing::FaultEnv env;
+      set_env(&env);
+      const int f = file::open(path("f"), OpenMode::kUpdate);
+      for (const Change& c : changes) {
+        file::seek(f, c.at);
+        for (std::size_t i = 0; i < c.length; ++i) file::write_byte(f, static_cast<std::uint8_t>(0xA0 + i));
+      }
+      env.kill_at_call(n);
+      if (file::commit(f) == file::CommitResult::kOk) std::fputs("committed", stdout);
+    });
+    if (r.exited) {
+      EXPECT_EQ(r.out, "committed");
+      EXPECT_EQ(file_bytes(path("f")), after);
+      calls_in_commit = n - 1;
+      break;
+    }
+    ASSERT_TRUE(file::recover(path("f"))) << "killed at call " << n;
+    const Bytes got = file_bytes(path("f"));
+    EXPECT_TRUE(got == before || got == after) << "killed at call " << n;
+    EXPECT_FALSE(std::filesystem::exists(file::journal_path(path("f")))) << "killed at call " << n;
+  }
+  // The journal, the file's pages and the journal's clearing at least.
+  EXPECT_GE(calls_in_commit, 3);
 }
 
 TEST_F(FileLayerTest, SeekLimits) {
@@ -153,7 +159,7 @@ TEST_F(FileLayerTest, RandomOperationsMatchAModel) {
         break;
       default:
         if (rng() % 8 == 0) {
-          ASSERT_TRUE(file::commit(f));
+          ASSERT_EQ(file::commit(f), file::CommitResult::kOk);
           ASSERT_EQ(file_bytes(path("m")), model) << "step " << step;
         }
         break;
@@ -174,10 +180,10 @@ TEST_F(FileLayerTest, FilesLargerThanTheCacheReadBackCorrectly) {
     ASSERT_TRUE(file::seek(g, p * file::kPageSize));
     file::write_byte(g, static_cast<std::uint8_t>(p * 7));
     if (p % 512 == 511) {
-      ASSERT_TRUE(file::commit(g));
+      ASSERT_EQ(file::commit(g), file::CommitResult::kOk);
     }
   }
-  ASSERT_TRUE(file::commit(g));
+  ASSERT_EQ(file::commit(g), file::CommitResult::kOk);
   for (int round = 0; round < 2; ++round) {
     for (std::int64_t p = 0; p < pages; p += 3) {
       ASSERT_TRUE(file::seek(g, p * file::kPageSize));

@@ -8,15 +8,9 @@
 
 #include "db/format.h"
 #include "db/primitives.h"
+#include "tests/db/test_support.h"
 
 namespace db::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline std::uint32_t u32(const Bytes& b, std::int64_t at) {
-  const auto i = static_cast<std::size_t>(at);
-  return b.at(i) | b.at(i + 1) << 8 | b.at(i + 2) << 16 | static_cast<std::uint32_t>(b.at(i + 3)) << 24;
-}
 
 inline Bytes slice(const Bytes& b, std::int64_t from, std::int64_t length) {
   return Bytes(b.begin() + from, b.begin() + from + length);
@@ -29,9 +23,9 @@ struct IndexItem {
 };
 
 // Fields of the selected table's TableEntry.
-inline std::uint32_t record_total(const Bytes& b) { return u32(b, current_table_entry + kRecordTotalField); }
-inline std::uint32_t index_count(const Bytes& b) { return u32(b, current_table_entry + kIndexCountField); }
-inline std::uint32_t index_pointer(const Bytes& b) { return u32(b, current_table_entry + kIndexPointerField); }
+inline std::uint32_t record_total(const Bytes& b) { return get32(b, current_table_entry + kRecordTotalField); }
+inline std::uint32_t index_count(const Bytes& b) { return get32(b, current_table_entry + kIndexCountField); }
+inline std::uint32_t index_pointer(const Bytes& b) { return get32(b, current_table_entry + kIndexPointerField); }
 
 // The first n IndexEntry items of the selected table; all used ones when n is
 // negative.
@@ -40,7 +34,7 @@ inline std::vector<IndexItem> index_items(const Bytes& b, std::int64_t n = -1) {
   std::vector<IndexItem> items;
   for (std::int64_t j = 0; j < n; ++j) {
     const std::int64_t at = index_pointer(b) + kIndexEntrySize * j;
-    items.push_back({u32(b, at), u32(b, at + 4)});
+    items.push_back({get32(b, at), get32(b, at + 4)});
   }
   return items;
 }
@@ -49,7 +43,7 @@ inline std::vector<IndexItem> index_items(const Bytes& b, std::int64_t n = -1) {
 inline std::vector<std::uint32_t> pointers_in_file(const Bytes& b) {
   std::vector<std::uint32_t> out;
   for (const IndexItem& item : index_items(b)) {
-    for (std::uint32_t q = 0; q < item.count; ++q) out.push_back(u32(b, item.block + kPointerSize * q));
+    for (std::uint32_t q = 0; q < item.count; ++q) out.push_back(get32(b, item.block + kPointerSize * q));
   }
   return out;
 }
@@ -62,16 +56,16 @@ inline std::vector<std::uint32_t> pointers_in_memory() {
 
 // Slot k (from 1) of the RecordPointerBlock at block.
 inline std::uint32_t slot(const Bytes& b, std::uint32_t block, std::int64_t k) {
-  return u32(b, block + kPointerSize * (k - 1));
+  return get32(b, block + kPointerSize * (k - 1));
 }
 
 using FreeEntries = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 inline FreeEntries free_entries(const Bytes& b) {
   FreeEntries out;
-  const std::uint32_t list = u32(b, kFreeListPointerOffset);
-  for (std::uint32_t k = 0; k < u32(b, kFreeCountOffset); ++k) {
-    out.emplace_back(u32(b, list + kFreeEntrySize * k), u32(b, list + kFreeEntrySize * k + 4));
+  const std::uint32_t list = get32(b, kFreeListPointerOffset);
+  for (std::uint32_t k = 0; k < get32(b, kFreeCountOffset); ++k) {
+    out.emplace_back(get32(b, list + kFreeEntrySize * k), get32(b, list + kFreeEntrySize * k + 4));
   }
   return out;
 }

@@ -148,10 +148,10 @@ TEST_F(RecordsTest, FirstRecordIsAppendedAndTakesSlotOne) {
   const std::int64_t d = kEmptyTableFileSize + 4;
   const std::int64_t r = d + static_cast<std::int64_t>(D.size()) + 4;
   ASSERT_EQ(static_cast<std::int64_t>(b.size()), r + 4 + static_cast<std::int64_t>(K.size()));
-  EXPECT_EQ(u32(b, d - 4), D.size() + 4);
+  EXPECT_EQ(get32(b, d - 4), D.size() + 4);
   EXPECT_EQ(slice(b, d, static_cast<std::int64_t>(D.size())), D);
-  EXPECT_EQ(u32(b, r - 4), K.size() + 8);
-  EXPECT_EQ(u32(b, r), d);
+  EXPECT_EQ(get32(b, r - 4), K.size() + 8);
+  EXPECT_EQ(get32(b, r), d);
   EXPECT_EQ(slice(b, r + 4, static_cast<std::int64_t>(K.size())), K);
   EXPECT_EQ(slot(b, kFirstBlock, 1), r);
   EXPECT_EQ(index_items(b), (std::vector<IndexItem>{{1, kFirstBlock}}));
@@ -171,7 +171,7 @@ TEST_F(RecordsTest, FiftiethRecordSplitsTheFirstBlock) {
   const std::uint32_t B2 = index_items(b).at(1).block;
   EXPECT_EQ(index_items(b), (std::vector<IndexItem>{{25, kFirstBlock}, {25, B2}}));
   EXPECT_EQ(index_pointer(b), kFirstIndex);
-  EXPECT_EQ(u32(b, B2 - 4), 228u);
+  EXPECT_EQ(get32(b, B2 - 4), 228u);
   EXPECT_EQ(b.size(), B2 + 224u);
   for (int k = 1; k <= 25; ++k) EXPECT_EQ(slot(b, B2, k), record_pointers.at(25 + k)) << k;
   EXPECT_EQ(slice(b, B2 + 100, 124), Bytes(124, 0));
@@ -194,7 +194,7 @@ TEST_F(RecordsTest, SplitSizeCountsTheNewRecord) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1].count, 28u);
   EXPECT_EQ(items[2].count, 28u);  // min(31, 56 / 2)
-  EXPECT_EQ(u32(b, items[2].block - 4), 31u * 8 + 4);
+  EXPECT_EQ(get32(b, items[2].block - 4), 31u * 8 + 4);
   expect_index_matches_memory();
 }
 
@@ -242,20 +242,20 @@ TEST_F(RecordsTest, BlockHandedOutWholeIsUsedToItsEnd) {
   ASSERT_EQ(add_table(text("whole")), RESULT_OK);
   const std::int64_t entry = current_table_entry;
   Bytes b = bytes();
-  const std::uint32_t index = u32(b, entry + kIndexPointerField);
-  const std::uint32_t block = u32(b, index + 4);
-  ASSERT_EQ(u32(b, block - 4), 215u);
+  const std::uint32_t index = get32(b, entry + kIndexPointerField);
+  const std::uint32_t block = get32(b, index + 4);
+  ASSERT_EQ(get32(b, block - 4), 215u);
 
   insert_ascending(51);
   b = bytes();
-  EXPECT_EQ(u32(b, entry + kIndexCountField), 1u);
-  EXPECT_EQ(u32(b, index), 51u);
+  EXPECT_EQ(get32(b, entry + kIndexCountField), 1u);
+  EXPECT_EQ(get32(b, index), 51u);
   ASSERT_EQ(insert_record(Value(520), Value(0)), RESULT_OK);
   b = bytes();
-  EXPECT_EQ(u32(b, entry + kIndexCountField), 2u);
-  EXPECT_EQ(u32(b, index), 26u);
-  EXPECT_EQ(u32(b, index + 8), 26u);
-  EXPECT_EQ(u32(b, u32(b, index + 12) - 4), 28u * 8 + 4);
+  EXPECT_EQ(get32(b, entry + kIndexCountField), 2u);
+  EXPECT_EQ(get32(b, index), 26u);
+  EXPECT_EQ(get32(b, index + 8), 26u);
+  EXPECT_EQ(get32(b, get32(b, index + 12) - 4), 28u * 8 + 4);
 }
 
 TEST_F(RecordsTest, IndexGrowsByHalfWhenItsLastEntryIsTaken) {
@@ -270,7 +270,7 @@ TEST_F(RecordsTest, IndexGrowsByHalfWhenItsLastEntryIsTaken) {
     if (index_count(b) == 10) {
       const std::uint32_t X2 = index_pointer(b);
       ASSERT_NE(X2, kFirstIndex);
-      EXPECT_EQ(u32(b, X2 - 4), 124u);
+      EXPECT_EQ(get32(b, X2 - 4), 124u);
       EXPECT_EQ(slice(b, X2, 80), slice(b, kFirstIndex, 80));  // the old block keeps its bytes
       EXPECT_EQ(slice(b, X2 + 80, 40), Bytes(40, 0));
       EXPECT_EQ(free_entries(b), (FreeEntries{{kFirstIndex, 84}}));
@@ -284,7 +284,7 @@ TEST_F(RecordsTest, IndexGrowsByHalfWhenItsLastEntryIsTaken) {
       ASSERT_EQ(insert_record(Value(++key), Value(0)), RESULT_OK);
       b = bytes();
     }
-    EXPECT_EQ(u32(b, index_pointer(b) - 4), data_bytes + 4) << entries;
+    EXPECT_EQ(get32(b, index_pointer(b) - 4), data_bytes + 4) << entries;
   }
   expect_index_matches_memory();
 }
@@ -308,7 +308,7 @@ TEST_F(RecordsTest, ErasingMovesOnlyTheLaterSlotsOfItsBlock) {
     const Bytes before = file_bytes(file);
     const std::vector<IndexItem> items = index_items(before);
     const std::uint32_t victim = record_pointers.at(static_cast<std::size_t>(c.n));
-    const std::uint32_t victim_data = u32(before, victim);
+    const std::uint32_t victim_data = get32(before, victim);
 
     ASSERT_EQ(erase_record(c.n), RESULT_OK);
     const Bytes after = file_bytes(file);
@@ -333,13 +333,13 @@ TEST_F(RecordsTest, ErasingMovesOnlyTheLaterSlotsOfItsBlock) {
 TEST_F(RecordsTest, ErasingTheOnlyRecordKeepsTheEmptyBlock) {
   ASSERT_EQ(insert_record(text("Ann"), text("555")), RESULT_OK);
   const std::uint32_t r = record_pointers.at(1);
-  const std::uint32_t d = u32(bytes(), r);
+  const std::uint32_t d = get32(bytes(), r);
   ASSERT_EQ(erase_record(1), RESULT_OK);
   const Bytes b = bytes();
   EXPECT_EQ(record_count(), 0);
   EXPECT_EQ(record_total(b), 0u);
   EXPECT_EQ(index_items(b), (std::vector<IndexItem>{{0, kFirstBlock}}));
-  EXPECT_EQ(u32(b, kFirstBlock - 4), 204u);
+  EXPECT_EQ(get32(b, kFirstBlock - 4), 204u);
   EXPECT_FALSE(is_free(b, kFirstBlock));
   // The RecordBlock is released first and the DataBlock below it joins it.
   EXPECT_EQ(free_entries(b), (FreeEntries{
@@ -395,22 +395,22 @@ TEST_F(RecordsTest, ReplacedDataStaysInPlaceOnlyWhenItFitsClosely) {
     ASSERT_EQ(erase_record(1), RESULT_OK);
     const std::uint32_t r = record_pointers.at(1);
     const Bytes before = file_bytes(file);
-    const std::uint32_t d = u32(before, r);
-    ASSERT_EQ(u32(before, d - 4), 24u);
+    const std::uint32_t d = get32(before, r);
+    ASSERT_EQ(get32(before, d - 4), 24u);
 
     const Value data = text_of_encoded_length(length);
     const Bytes e = encode_value(data);
     ASSERT_EQ(update_record_data(1, data), RESULT_OK);
     const Bytes after = file_bytes(file);
     if (length >= 12 && length <= 20) {
-      EXPECT_EQ(u32(after, r), d);
+      EXPECT_EQ(get32(after, r), d);
       Bytes expected = before;
       std::copy(e.begin(), e.end(), expected.begin() + d);
       EXPECT_EQ(after, expected);
     } else {
       // The old block was released before the new one was taken.
-      EXPECT_EQ(u32(after, r), d + 20 - length);
-      EXPECT_EQ(u32(after, u32(after, r) - 4), length + 4);
+      EXPECT_EQ(get32(after, r), d + 20 - length);
+      EXPECT_EQ(get32(after, get32(after, r) - 4), length + 4);
     }
     EXPECT_EQ(fetch_record_data(1), data);
     EXPECT_EQ(fetch_record_key(1), Value(2));

@@ -16,14 +16,6 @@ namespace {
 
 Value text(const char* s) { return Value::FromUtf8(s); }
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-
 class TablesTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -67,14 +59,14 @@ TEST_F(TablesTest, TheSixthTableGrowsTheDirectoryAndReusesTheOldOne) {
 
   // Five tables of 295 appended bytes each, then the grown directory.
   const std::vector<std::uint8_t> b = bytes();
-  const std::uint32_t d = u32_at(b, 3);
+  const std::uint32_t d = get32(b, 3);
   EXPECT_EQ(d, 147u + 5 * 295 + 4);
-  EXPECT_EQ(u32_at(b, d - 4), 136u);
-  EXPECT_EQ(u32_at(b, d), 6u);
-  EXPECT_EQ(u32_at(b, 7), 0u) << "the released directory was taken whole";
+  EXPECT_EQ(get32(b, d - 4), 136u);
+  EXPECT_EQ(get32(b, d), 6u);
+  EXPECT_EQ(get32(b, 7), 0u) << "the released directory was taken whole";
   const std::uint32_t sixth = d + 4 + 5 * 16;
-  EXPECT_EQ(u32_at(b, sixth + 12), 19u) << "the sixth IndexBlock sits in the old directory";
-  EXPECT_EQ(u32_at(b, 15), 88u);
+  EXPECT_EQ(get32(b, sixth + 12), 19u) << "the sixth IndexBlock sits in the old directory";
+  EXPECT_EQ(get32(b, 15), 88u);
   EXPECT_EQ(current_table_entry, sixth);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(lookup_table(text(names[k])), d + 4 + 16 * k) << names[k];
@@ -129,7 +121,7 @@ TEST_F(TablesTest, RemovingATableKeepsTheSelectionOnItsEntry) {
     remove_table(text(c.removed));
 
     const std::vector<std::uint8_t> b = bytes();
-    EXPECT_EQ(u32_at(b, 19), 2u);
+    EXPECT_EQ(get32(b, 19), 2u);
     // The old last slot keeps the entry that moved out of it.
     EXPECT_TRUE(std::equal(b.begin() + 55, b.begin() + 71, before.begin() + 55));
     EXPECT_EQ(current_table_entry, c.selected_after);
@@ -149,19 +141,19 @@ TEST_F(TablesTest, RemoveThenAddTheSameNameReusesTheFreedSpace) {
   remove_table(text("phonebook"));
   EXPECT_EQ(current_table_entry, -1);
   std::vector<std::uint8_t> b = bytes();
-  EXPECT_EQ(u32_at(b, 19), 0u);
+  EXPECT_EQ(get32(b, 19), 0u);
   // Name, pointer block and index block merge into one free block.
-  EXPECT_EQ(u32_at(b, 7), 1u);
-  EXPECT_EQ(u32_at(b, 107), 151u);
-  EXPECT_EQ(u32_at(b, 111), 302u);
+  EXPECT_EQ(get32(b, 7), 1u);
+  EXPECT_EQ(get32(b, 107), 151u);
+  EXPECT_EQ(get32(b, 111), 302u);
 
   ASSERT_EQ(add_table(text("phonebook")), RESULT_OK);
   b = bytes();
   EXPECT_EQ(b.size(), 449u) << "nothing appended";
-  EXPECT_EQ(u32_at(b, 23), 151u);  // the name takes the 14-byte head whole
-  EXPECT_EQ(u32_at(b, 35), 165u);
-  EXPECT_EQ(u32_at(b, 169), 249u);  // the index entry's pointer block
-  EXPECT_EQ(u32_at(b, 7), 0u);
+  EXPECT_EQ(get32(b, 23), 151u);  // the name takes the 14-byte head whole
+  EXPECT_EQ(get32(b, 35), 165u);
+  EXPECT_EQ(get32(b, 169), 249u);  // the index entry's pointer block
+  EXPECT_EQ(get32(b, 7), 0u);
   EXPECT_EQ(current_table_entry, 23);
   EXPECT_EQ(record_count(), 0);
 }
@@ -184,7 +176,7 @@ TEST_F(TablesTest, RemovingATableWithRecordsReleasesAllItsBlocks) {
     covered += read_u32();
   }
   EXPECT_EQ(covered, length - 15 - 88 - list_size);
-  EXPECT_EQ(u32_at(bytes(), 19), 0u);
+  EXPECT_EQ(get32(bytes(), 19), 0u);
 
   const std::vector<std::uint8_t> before = bytes();
   remove_table(text("people"));
@@ -194,8 +186,8 @@ TEST_F(TablesTest, RemovingATableWithRecordsReleasesAllItsBlocks) {
 TEST_F(TablesTest, TheEmptyTextIsAValidName) {
   ASSERT_EQ(add_table(Value(Value::Sequence{})), RESULT_OK);
   const std::vector<std::uint8_t> b = bytes();
-  EXPECT_EQ(u32_at(b, 23), 439u);
-  EXPECT_EQ(u32_at(b, 435), 5u) << "one data byte, the 0";
+  EXPECT_EQ(get32(b, 23), 439u);
+  EXPECT_EQ(get32(b, 435), 5u) << "one data byte, the 0";
   EXPECT_EQ(b[439], 0);
   EXPECT_EQ(b.size(), 440u);
   EXPECT_EQ(lookup_table(Value(Value::Sequence{})), 23);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
+#include "db/coding.h"
 #include "db/primitives.h"
 
 namespace db::testing {
@@ -23,18 +25,39 @@ void EngineTest::TearDown() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-std::vector<std::uint8_t> file_bytes(const std::string& path) {
+Bytes file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  Bytes bytes(static_cast<std::size_t>(in.tellg()));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }
 
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+void require_u32_inside(const Bytes& b, std::size_t at) {
+  if (at > b.size() || b.size() - at < kU32Bytes) {
+    throw std::out_of_range("no 32-bit number at offset " + std::to_string(at) +
+                            " of an image of " + std::to_string(b.size()) + " bytes");
+  }
+}
+
+}  // namespace
+
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+  require_u32_inside(b, at);
+  return decode_u32(b.data() + at);
+}
+
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  require_u32_inside(b, at);
+  encode_u32(b.data() + at, v);
 }
 
 ChildResult run_in_child(const std::function<void()>& fn) {
@@ -62,8 +85,8 @@ ChildResult run_in_child(const std::function<void()>& fn) {
   return result;
 }
 
-std::vector<std::uint8_t> initial_layout() {
-  std::vector<std::uint8_t> b = {0x4D, 0x02, 0x04, 0x13, 0, 0, 0, 0, 0, 0, 0, 0x6B, 0, 0, 0,
+Bytes initial_layout() {
+  Bytes b = {0x4D, 0x02, 0x04, 0x13, 0, 0, 0, 0, 0, 0, 0, 0x6B, 0, 0, 0,
                                  0x58, 0,    0,    0,    0, 0, 0, 0};
   b.resize(b.size() + 80, 0);
   b.insert(b.end(), {0x2C, 0, 0, 0});

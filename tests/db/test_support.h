@@ -1,5 +1,6 @@
 // Shared helpers of the engine tests: a fresh folder per test, whole-file
-// reads, and running code in a child process to watch how it ends.
+// reads, the file's 32-bit numbers in an image of it, and running code in a
+// child process to watch how it ends.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 namespace db::testing {
 
+using Bytes = std::vector<std::uint8_t>;
+
 // A test with its own empty folder and a freshly initialised engine.
 class EngineTest : public ::testing::Test {
  protected:
@@ -21,8 +24,13 @@ class EngineTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-std::vector<std::uint8_t> file_bytes(const std::string& path);
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
+Bytes file_bytes(const std::string& path);
+void write_file(const std::string& path, const Bytes& bytes);
+
+// The 32-bit number at offset `at` of a file image, and writing one there; an
+// image too short for its 4 bytes throws std::out_of_range.
+std::uint32_t get32(const Bytes& b, std::size_t at);
+void put32(Bytes& b, std::size_t at, std::uint32_t v);
 
 struct ChildResult {
   bool exited = false;  // ended through exit rather than a signal
@@ -35,6 +43,6 @@ struct ChildResult {
 ChildResult run_in_child(const std::function<void()>& fn);
 
 // The bytes of a new database file.
-std::vector<std::uint8_t> initial_layout();
+Bytes initial_layout();
 
 }  // namespace db::testing
