@@ -113,8 +113,8 @@ ConsoleSeen consoleSeen(const std::string& report) {
 
 // Ways a phone book of kFive is damaged.
 void cutShort(const fs::path& book) {
-  // As a kill can leave it: the header, the directory and the table's first
-  // blocks, none of its records.
+  // Cut short, as a copy broken off or a full disk can leave it: the header,
+  // the directory and the table's first blocks, none of its records.
   fs::resize_file(book, 449);
 }
 

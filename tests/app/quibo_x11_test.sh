@@ -159,8 +159,8 @@ bytes=$(od -An -tx1 -v "$book" | tr -d ' \n')
 [[ $bytes == *fe034a7777* ]] || fail "the name is not \"Ann\": $bytes"
 [[ $bytes == *fe013a* ]] || fail "the number is not \"1\": $bytes"
 
-# Cut short, as a kill can leave it: the header, the directory and the
-# table's blocks are left, the record is not.
+# Cut short, as a copy broken off can leave it: the header, the directory
+# and the table's blocks are left, the record is not.
 truncate -s 449 "$book"
 start
 console=""
