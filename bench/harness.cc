@@ -1,6 +1,10 @@
 // The timing loop: for every size and repetition each peer runs the whole
 // sequence of workloads on a fresh file, peers taking turns so that noise from
-// other work on the machine falls on both alike.
+// other work on the machine falls on both alike. The loop is our own rather
+// than a benchmark library's: each workload starts from the file the one
+// before it left, is timed once per repetition, and is printed beside the
+// other peer's time, so a library's separate benchmarks and its report
+// would only wrap these few lines.
 #include "bench/harness.h"
 
 #include <algorithm>
