@@ -8,12 +8,12 @@
 #include "bench/harness.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
+
+#include "bench/timing.h"
 
 namespace bench {
 namespace {
@@ -21,14 +21,6 @@ namespace {
 constexpr std::uint64_t kSeed = 20240901;
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::uint64_t kKiB = 1024;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
 std::uint64_t status_bytes(const std::string& field) {
@@ -144,13 +136,6 @@ const char* workload_name(Workload w) {
     case Workload::kPurge: return "purge";
   }
   return "?";
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t mid = v.size() / 2;
-  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
 std::vector<SizeResult> run_all(const Options& options, const std::vector<Peer*>& peers) {

@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench/harness.h"
 #include "bench/quibo_peer.h"
+#include "bench/timing.h"
 
 namespace bench {
 namespace {
@@ -23,8 +23,6 @@ constexpr std::uint64_t kSeed = 77;
 constexpr const char* kBookName = "quibo.vmb";
 constexpr const char* kProbeName = "quibo_startup_probe";
 constexpr double kMaxOverLoad = 2.0;
-
-using Clock = std::chrono::steady_clock;
 
 struct ProbeRun {
   double seconds = 0;     // fork to exit
@@ -67,7 +65,7 @@ ProbeRun run_probe(const std::string& probe, std::size_t entries) {
   int status = 0;
   waitpid(child, &status, 0);
   ProbeRun run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.seconds = seconds_since(start);
   if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("the start-up probe did not end cleanly: " + probe);
   }
@@ -89,9 +87,7 @@ void make_book(const std::string& path, std::size_t entries) {
 
 double time_load(const std::string& path) {
   auto ours = make_quibo_peer();
-  const auto start = Clock::now();
-  ours->load(path);
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  const double s = seconds([&] { ours->load(path); });
   ours->close();
   return s;
 }
