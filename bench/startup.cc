@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/quibo_peer.h"
+#include "bench/report.h"
 #include "bench/timing.h"
 
 namespace bench {
@@ -92,15 +93,6 @@ double time_load(const std::string& path) {
   return s;
 }
 
-int check(std::ostream& out, const char* what, double value) {
-  const bool ok = value <= kMaxOverLoad;
-  char line[128];
-  std::snprintf(line, sizeof line, "%s %s / engine load: %.2f (at most %.2f)\n",
-                ok ? "  met    " : "  NOT MET", what, value, kMaxOverLoad);
-  out << line;
-  return ok ? 0 : 1;
-}
-
 }  // namespace
 
 int measure_startup(std::ostream& out, const std::string& probe, const std::string& dir,
@@ -136,7 +128,8 @@ int measure_startup(std::ostream& out, const std::string& probe, const std::stri
                 "  engine load alone:                   %10.1f ms\n",
                 entries, reps, shown, program, inside, load);
   out << line;
-  return check(out, "start to window", shown / load) + check(out, "set-up to window", inside / load);
+  return print_goal(out, "start to window / engine load", shown / load, kMaxOverLoad) +
+         print_goal(out, "set-up to window / engine load", inside / load, kMaxOverLoad);
 }
 
 }  // namespace bench
