@@ -1,15 +1,19 @@
 // The timing loop: for every size and repetition each peer runs the whole
 // sequence of workloads on a fresh file, peers taking turns so that noise from
-// other work on the machine falls on both alike.
+// other work on the machine falls on both alike. The loop is our own rather
+// than a benchmark library's: each workload starts from the file the one
+// before it left, is timed once per repetition, and is printed beside the
+// other peer's time, so a library's separate benchmarks and its report
+// would only wrap these few lines.
 #include "bench/harness.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
+
+#include "bench/timing.h"
 
 namespace bench {
 namespace {
@@ -17,14 +21,6 @@ namespace {
 constexpr std::uint64_t kSeed = 20240901;
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::uint64_t kKiB = 1024;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
 std::uint64_t status_bytes(const std::string& field) {
@@ -140,13 +136,6 @@ const char* workload_name(Workload w) {
     case Workload::kPurge: return "purge";
   }
   return "?";
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t mid = v.size() / 2;
-  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
 std::vector<SizeResult> run_all(const Options& options, const std::vector<Peer*>& peers) {

@@ -44,6 +44,4 @@ inline constexpr std::size_t kSampledOps = 20000;
 
 std::vector<SizeResult> run_all(const Options& options, const std::vector<Peer*>& peers);
 
-double median(std::vector<double> v);
-
 }  // namespace bench

@@ -25,7 +25,8 @@ class Peer {
   virtual void lookup(const PhoneBook& book) = 0;
   virtual void edit(const PhoneBook& book) = 0;
   virtual void erase(const PhoneBook& book) = 0;
-  // Opens path, with the table selected; not timed.
+  // Opens path, with the table selected: where load starts, and not timed
+  // on its own.
   virtual void reopen(const std::string& path) = 0;
   // Deletes the full phone book and makes it again, empty.
   virtual void purge() = 0;

@@ -48,9 +48,7 @@ class QuiboPeer : public Peer {
 
   // As the open handler fills the list.
   std::uint64_t load(const std::string& path) override {
-    close();
-    require(db::open_database(path, db::LOCKING_NONE) == db::RESULT_OK, "open_database");
-    require(db::use_table(text(kTable)) == db::RESULT_OK, "use_table");
+    reopen(path);
     std::uint64_t bytes = 0;
     const std::int64_t count = db::record_count();
     for (std::int64_t p = 1; p <= count; ++p) {

@@ -15,6 +15,16 @@ constexpr double kLoadOverRead = 3.0;
 constexpr double kMaxGrowth = 3.0;
 constexpr double kMiB = 1024.0 * 1024.0;
 
+// At kGoalSize, our time per operation over SQLite's is at most the limit.
+struct RatioGoal {
+  Workload workload;
+  double limit;
+};
+constexpr RatioGoal kRatioGoals[] = {
+    {Workload::kAdd, kHalf},        {Workload::kEdit, kHalf}, {Workload::kDelete, kHalf},
+    {Workload::kLookup, kNoSlower}, {Workload::kLoad, kNoSlower},
+};
+
 std::string format(const char* pattern, double a) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, pattern, a);
@@ -52,19 +62,24 @@ double ratio(const SizeResult& r, Workload w) {
   return r.peers[0].seconds_per_op.at(w) / r.peers[1].seconds_per_op.at(w);
 }
 
+// Our load against reading the same file plainly.
+double load_over_read(const SizeResult& r) {
+  return r.peers[0].seconds_per_op.at(Workload::kLoad) / r.plain_read_per_op;
+}
+
 std::string note(const SizeResult& r, Workload w) {
   const bool partial = r.sampled && (w == Workload::kEdit || w == Workload::kDelete);
   return partial ? " (first " + std::to_string(kSampledOps) + ")" : "";
 }
 
-int check(std::ostream& out, const std::string& what, double value, double limit) {
+}  // namespace
+
+int print_goal(std::ostream& out, const std::string& what, double value, double limit) {
   const bool ok = value <= limit;
   out << (ok ? "  met     " : "  NOT MET ") << what << ": " << format("%.2f", value)
       << " (at most " << format("%.2f", limit) << ")\n";
   return ok ? 0 : 1;
 }
-
-}  // namespace
 
 void print_table(std::ostream& out, const std::vector<SizeResult>& results,
                  const std::vector<std::string>& peer_names) {
@@ -95,8 +110,7 @@ void print_table(std::ostream& out, const std::vector<SizeResult>& results,
     std::snprintf(buffer, sizeof buffer, "%10zu %14llu %14llu %12s %10.2f %10.1f %10.1f\n", r.n,
                   static_cast<unsigned long long>(r.peers[0].file_bytes),
                   static_cast<unsigned long long>(r.peers[1].file_bytes),
-                  duration(r.plain_read_per_op).c_str(),
-                  r.peers[0].seconds_per_op.at(Workload::kLoad) / r.plain_read_per_op,
+                  duration(r.plain_read_per_op).c_str(), load_over_read(r),
                   static_cast<double>(r.peers[0].peak_rss_bytes) / kMiB,
                   static_cast<double>(r.peers[1].peak_rss_bytes) / kMiB);
     out << buffer;
@@ -107,26 +121,21 @@ int print_goals(std::ostream& out, const std::vector<SizeResult>& results) {
   int failed = 0;
   out << "\nGoals (ratios and growth of time per operation)\n";
   if (const SizeResult* r = find(results, kGoalSize)) {
-    for (Workload w : {Workload::kAdd, Workload::kEdit, Workload::kDelete}) {
-      failed += check(out, std::string(workload_name(w)) + " ours/sqlite at 100000", ratio(*r, w),
-                      kHalf);
+    for (const RatioGoal& goal : kRatioGoals) {
+      const std::string what = std::string(workload_name(goal.workload)) + " ours/sqlite at 100000";
+      failed += print_goal(out, what, ratio(*r, goal.workload), goal.limit);
     }
-    for (Workload w : {Workload::kLookup, Workload::kLoad}) {
-      failed += check(out, std::string(workload_name(w)) + " ours/sqlite at 100000", ratio(*r, w),
-                      kNoSlower);
-    }
-    failed += check(out, "load / plain read at 100000",
-                    r->peers[0].seconds_per_op.at(Workload::kLoad) / r->plain_read_per_op,
-                    kLoadOverRead);
+    failed += print_goal(out, "load / plain read at 100000", load_over_read(*r), kLoadOverRead);
   }
   const SizeResult* from = find(results, kGrowthFrom);
   const SizeResult* to = find(results, kGrowthTo);
   if (from && to) {
     for (Workload w : {Workload::kAdd, Workload::kLookup, Workload::kDelete}) {
       const std::string sampled = to->sampled && w == Workload::kDelete ? " (sampled)" : "";
-      failed += check(out, std::string(workload_name(w)) + " growth 10000 -> 1000000" + sampled,
-                      to->peers[0].seconds_per_op.at(w) / from->peers[0].seconds_per_op.at(w),
-                      kMaxGrowth);
+      const std::string what = std::string(workload_name(w)) + " growth 10000 -> 1000000" + sampled;
+      failed += print_goal(out, what,
+                           to->peers[0].seconds_per_op.at(w) / from->peers[0].seconds_per_op.at(w),
+                           kMaxGrowth);
     }
   }
   return failed;

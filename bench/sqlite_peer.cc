@@ -101,9 +101,7 @@ class SqlitePeer : public Peer {
   }
 
   std::uint64_t load(const std::string& path) override {
-    close();
-    open(path);
-    prepare();
+    reopen(path);
     Statement all(db_, kAll);
     std::uint64_t bytes = 0;
     while (sqlite3_step(all.get()) == SQLITE_ROW) {

@@ -13,8 +13,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench/harness.h"
 #include "bench/quibo_peer.h"
+#include "bench/report.h"
+#include "bench/timing.h"
 
 namespace bench {
 namespace {
@@ -23,8 +24,6 @@ constexpr std::uint64_t kSeed = 77;
 constexpr const char* kBookName = "quibo.vmb";
 constexpr const char* kProbeName = "quibo_startup_probe";
 constexpr double kMaxOverLoad = 2.0;
-
-using Clock = std::chrono::steady_clock;
 
 struct ProbeRun {
   double seconds = 0;     // fork to exit
@@ -67,7 +66,7 @@ ProbeRun run_probe(const std::string& probe, std::size_t entries) {
   int status = 0;
   waitpid(child, &status, 0);
   ProbeRun run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.seconds = seconds_since(start);
   if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("the start-up probe did not end cleanly: " + probe);
   }
@@ -89,20 +88,9 @@ void make_book(const std::string& path, std::size_t entries) {
 
 double time_load(const std::string& path) {
   auto ours = make_quibo_peer();
-  const auto start = Clock::now();
-  ours->load(path);
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  const double s = seconds([&] { ours->load(path); });
   ours->close();
   return s;
-}
-
-int check(std::ostream& out, const char* what, double value) {
-  const bool ok = value <= kMaxOverLoad;
-  char line[128];
-  std::snprintf(line, sizeof line, "%s %s / engine load: %.2f (at most %.2f)\n",
-                ok ? "  met    " : "  NOT MET", what, value, kMaxOverLoad);
-  out << line;
-  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -140,7 +128,8 @@ int measure_startup(std::ostream& out, const std::string& probe, const std::stri
                 "  engine load alone:                   %10.1f ms\n",
                 entries, reps, shown, program, inside, load);
   out << line;
-  return check(out, "start to window", shown / load) + check(out, "set-up to window", inside / load);
+  return print_goal(out, "start to window / engine load", shown / load, kMaxOverLoad) +
+         print_goal(out, "set-up to window / engine load", inside / load, kMaxOverLoad);
 }
 
 }  // namespace bench
