@@ -15,23 +15,23 @@ namespace {
 constexpr int kNoRow = 0;
 
 // The name between double-quote characters, exactly as typed.
-db::Value quoted(const db::Value& name) {
-  const db::Value quote = ui::text("\"");
+base::Value quoted(const base::Value& name) {
+  const base::Value quote = ui::text("\"");
   return ui::concat(ui::concat(quote, name), quote);
 }
 
-const db::Value& nameOf(const db::Value& answer) { return answer.elements()[0]; }
-const db::Value& numberOf(const db::Value& answer) { return answer.elements()[1]; }
+const base::Value& nameOf(const base::Value& answer) { return answer.elements()[0]; }
+const base::Value& numberOf(const base::Value& answer) { return answer.elements()[1]; }
 
 }  // namespace
 
-void Add_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Add_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   // 1-2. The prompt opens with the empty fields the last prompt left.
-  const db::Value answer = PromptWin_Run();
+  const base::Value answer = PromptWin_Run();
   if (answer.size() == 0) return;
   // 3.
-  const db::Value& name = nameOf(answer);
-  const db::Value& number = numberOf(answer);
+  const base::Value& name = nameOf(answer);
+  const base::Value& number = numberOf(answer);
   // 4. Only the name must be there; blanks and an empty number are kept.
   if (name.size() == 0) {
     showError(ui::text("blank entries not allowed"));
@@ -59,7 +59,7 @@ void Add_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*param
   ui::setIndex(PhoneList, row);
 }
 
-void Delete_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Delete_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   // 1. Nothing selected, nothing deleted; no question asked.
   const int i = ui::getIndex(PhoneList);
   if (i == kNoRow) return;
@@ -70,18 +70,18 @@ void Delete_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*pa
   if (i <= ui::getCount(PhoneList)) ui::setIndex(PhoneList, i);
 }
 
-void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   // 1.
   const int i = ui::getIndex(PhoneList);
   if (i == kNoRow) return;
   // 2-3. The name is shown but is the key, so it cannot be changed.
-  const db::Value key = db::fetch_record_key(i);
-  const db::Value number = db::fetch_record_data(i);
+  const base::Value key = db::fetch_record_key(i);
+  const base::Value number = db::fetch_record_data(i);
   ui::setText(NameField, key);
   ui::setText(NumberField, number);
   ui::enableControl(NameField, false);
   // 4-5. The next add must be able to type a name, whatever happened here.
-  const db::Value answer = PromptWin_Run();
+  const base::Value answer = PromptWin_Run();
   ui::enableControl(NameField, true);
   // 6.
   if (answer.size() == 0) return;

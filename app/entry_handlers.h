@@ -2,13 +2,13 @@
 // selected one, and changing the selected one's number.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 namespace quibo {
 
-void Add_onClick(ui::ControlId self, int event, const db::Value& params);
-void Delete_onClick(ui::ControlId self, int event, const db::Value& params);
-void Edit_onClick(ui::ControlId self, int event, const db::Value& params);
+void Add_onClick(ui::ControlId self, int event, const base::Value& params);
+void Delete_onClick(ui::ControlId self, int event, const base::Value& params);
+void Edit_onClick(ui::ControlId self, int event, const base::Value& params);
 
 }  // namespace quibo

@@ -3,11 +3,11 @@
 
 namespace quibo {
 
-db::Value DbFile;
-db::Value TableName;
-db::Value AppTitle;
-db::Value Status;
-db::Value DragOffset;
+base::Value DbFile;
+base::Value TableName;
+base::Value AppTitle;
+base::Value Status;
+base::Value DragOffset;
 int Dragging = 0;
 
 ui::ControlId Main = 0, TitleLabel = 0, MinimizeButton = 0, AddButton = 0, DeleteButton = 0,

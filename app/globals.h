@@ -2,16 +2,16 @@
 // drag state, and the identifiers of its windows and controls.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 namespace quibo {
 
-extern db::Value DbFile;     // full path of the phone-book database file
-extern db::Value TableName;  // "phonebook"
-extern db::Value AppTitle;   // window text of Main and caption of TitleLabel
-extern db::Value Status;     // result of the last message box, engine call or list operation
-extern db::Value DragOffset; // pointer position in Main's client area when a drag began
+extern base::Value DbFile;     // full path of the phone-book database file
+extern base::Value TableName;  // "phonebook"
+extern base::Value AppTitle;   // window text of Main and caption of TitleLabel
+extern base::Value Status;     // result of the last message box, engine call or list operation
+extern base::Value DragOffset; // pointer position in Main's client area when a drag began
 extern int Dragging;         // 1 while Main is being dragged
 
 extern ui::ControlId Main, TitleLabel, MinimizeButton, AddButton, DeleteButton, EditButton,

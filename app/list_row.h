@@ -1,11 +1,11 @@
 // ListRow: the text of one row of the phone list.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace quibo {
 
 // A tab, the name, a tab, the number.
-db::Value ListRow(const db::Value& name, const db::Value& number);
+base::Value ListRow(const base::Value& name, const base::Value& number);
 
 }  // namespace quibo

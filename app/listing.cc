@@ -16,8 +16,8 @@ constexpr std::string_view kNewline = "\n";
 // Room for any int in decimal, its sign and the terminating zero.
 constexpr std::size_t kPositionBuffer = 16;
 
-std::string Fitted(const db::Value& text, std::size_t width, char32_t fill) {
-  return db::Value::FromCodes(FitText(text.ToCodes(), width, fill)).ToUtf8();
+std::string Fitted(const base::Value& text, std::size_t width, char32_t fill) {
+  return base::Value::FromCodes(FitText(text.ToCodes(), width, fill)).ToUtf8();
 }
 
 }  // namespace
@@ -35,13 +35,13 @@ std::u32string FitText(const std::u32string& text, std::size_t width, char32_t f
   return out;
 }
 
-std::string FitName(const db::Value& name) { return Fitted(name, kNameWidth, kNameFill); }
+std::string FitName(const base::Value& name) { return Fitted(name, kNameWidth, kNameFill); }
 
-std::string FitNumber(const db::Value& number) {
+std::string FitNumber(const base::Value& number) {
   return Fitted(number, kNumberWidth, kNumberFill);
 }
 
-std::string PrintLine(int position, const db::Value& name, const db::Value& number) {
+std::string PrintLine(int position, const base::Value& name, const base::Value& number) {
   // "\t%5d  %s\t%s\n", put together by hand so that a text holding code 0
   // still reaches the line whole.
   char digits[kPositionBuffer];
@@ -61,8 +61,8 @@ void WriteListingOpening(PrinterDevice& device) {
   device.write(PrintHeader());
 }
 
-void WritePrintLine(PrinterDevice& device, int position, const db::Value& name,
-                    const db::Value& number) {
+void WritePrintLine(PrinterDevice& device, int position, const base::Value& name,
+                    const base::Value& number) {
   device.write(PrintLine(position, name, number));
 }
 

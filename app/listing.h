@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace app {
 
@@ -27,18 +27,18 @@ std::string PrintHeader();
 std::u32string FitText(const std::u32string& text, std::size_t width, char32_t fill);
 
 // The name and number fitted for a line, encoded as UTF-8.
-std::string FitName(const db::Value& name);
-std::string FitNumber(const db::Value& number);
+std::string FitName(const base::Value& name);
+std::string FitNumber(const base::Value& number);
 
 // "\t%5d  %s\t%s\n" of the record position, the fitted name and number.
-std::string PrintLine(int position, const db::Value& name, const db::Value& number);
+std::string PrintLine(int position, const base::Value& name, const base::Value& number);
 
 // The listing written piece by piece, so the caller can show progress between
 // the lines: the opening (newline and header), one line per record in record
 // order, then the closing form feed.
 void WriteListingOpening(PrinterDevice& device);
-void WritePrintLine(PrinterDevice& device, int position, const db::Value& name,
-                    const db::Value& number);
+void WritePrintLine(PrinterDevice& device, int position, const base::Value& name,
+                    const base::Value& number);
 void WriteListingClosing(PrinterDevice& device);
 
 }  // namespace app

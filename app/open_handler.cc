@@ -15,7 +15,7 @@ namespace {
 
 // Keeps an engine result in Status. A failure shows the error box and ends
 // the run; then the handler goes no further.
-bool succeeded(db::ResultCode result, const char* what, const db::Value& name) {
+bool succeeded(db::ResultCode result, const char* what, const base::Value& name) {
   Status = result;
   if (Status.number() == 0) return true;
   showError(ui::concat(ui::text(what), name));
@@ -53,8 +53,8 @@ void loadList() {
   // 5. The bar moves before each record is read.
   for (int i = 1; i <= n; ++i) {
     ui::setProgressPosition(ProgressBar, i);
-    const db::Value key = db::fetch_record_key(i);
-    const db::Value data = db::fetch_record_data(i);
+    const base::Value key = db::fetch_record_key(i);
+    const base::Value data = db::fetch_record_data(i);
     ui::appendListItem(PhoneList, ListRow(key, data));
   }
   // 6.
@@ -64,7 +64,7 @@ void loadList() {
 
 }  // namespace
 
-void Main_onOpen(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Main_onOpen(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   if (openPhoneBook()) loadList();
 }
 

@@ -2,11 +2,11 @@
 // the list filled.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 namespace quibo {
 
-void Main_onOpen(ui::ControlId self, int event, const db::Value& params);
+void Main_onOpen(ui::ControlId self, int event, const base::Value& params);
 
 }  // namespace quibo

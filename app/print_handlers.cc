@@ -31,8 +31,8 @@ void writeEntries(app::PrinterDevice& printer) {
   ui::showControl(ProgressBar, true);
   // 5.
   for (int i = 1; i <= n; ++i) {
-    const db::Value name = db::fetch_record_key(i);
-    const db::Value number = db::fetch_record_data(i);
+    const base::Value name = db::fetch_record_key(i);
+    const base::Value number = db::fetch_record_data(i);
     ui::setProgressPosition(ProgressBar, i);
     app::WritePrintLine(printer, i, name, number);
   }
@@ -47,7 +47,7 @@ std::unique_ptr<app::PrinterDevice> MakeCupsPrinter() { return std::make_unique<
 
 PrinterFactory MakePrinter = MakeCupsPrinter;
 
-void Print_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Print_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   // 1.
   if (!userAgrees("do you want to print?", "print")) return;
   // 2.
@@ -64,7 +64,7 @@ void Print_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*par
   if (!printer->close()) showError(ui::text(kPrinterError));
 }
 
-void Purge_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Purge_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   // 1.
   if (!userAgrees("do you want to purge the phonebook?", "purge")) return;
   // 2. The freed blocks stay in the file for later entries.

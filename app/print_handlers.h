@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/printer_device.h"
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 namespace quibo {
@@ -16,7 +16,7 @@ using PrinterFactory = std::unique_ptr<app::PrinterDevice> (*)();
 extern PrinterFactory MakePrinter;
 std::unique_ptr<app::PrinterDevice> MakeCupsPrinter();
 
-void Print_onClick(ui::ControlId self, int event, const db::Value& params);
-void Purge_onClick(ui::ControlId self, int event, const db::Value& params);
+void Print_onClick(ui::ControlId self, int event, const base::Value& params);
+void Purge_onClick(ui::ControlId self, int event, const base::Value& params);
 
 }  // namespace quibo

@@ -7,21 +7,21 @@
 
 namespace quibo {
 
-db::Value directoryOf(const db::Value& path, char32_t separator) {
+base::Value directoryOf(const base::Value& path, char32_t separator) {
   // Element by element, so that every code of the path is kept as it is.
-  static const db::Value::Sequence kNoPath;
-  const db::Value::Sequence& p = path.is_sequence() ? path.elements() : kNoPath;
-  const auto isSeparator = [separator](const db::Value& c) {
-    return db::Value::CodeOf(c) == separator;
+  static const base::Value::Sequence kNoPath;
+  const base::Value::Sequence& p = path.is_sequence() ? path.elements() : kNoPath;
+  const auto isSeparator = [separator](const base::Value& c) {
+    return base::Value::CodeOf(c) == separator;
   };
   const auto last = std::find_if(p.rbegin(), p.rend(), isSeparator);
-  db::Value::Sequence dir(p.begin(), last == p.rend() ? p.end() : last.base());
+  base::Value::Sequence dir(p.begin(), last == p.rend() ? p.end() : last.base());
   if (dir.empty() || !isSeparator(dir.back())) dir.emplace_back(static_cast<double>(separator));
-  return db::Value(std::move(dir));
+  return base::Value(std::move(dir));
 }
 
-db::Value getProgramDir() {
-  const db::Value arguments = ui::programArguments();
+base::Value getProgramDir() {
+  const base::Value arguments = ui::programArguments();
   return directoryOf(arguments.elements()[1], kDirSeparator);
 }
 

@@ -1,7 +1,7 @@
 // The directory of the program file, where the phone book lives.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace quibo {
 
@@ -14,9 +14,9 @@ inline constexpr char32_t kDirSeparator = U'/';
 
 // path up to and including its last separator, or the whole path when it has
 // none; always ending in a separator.
-db::Value directoryOf(const db::Value& path, char32_t separator);
+base::Value directoryOf(const base::Value& path, char32_t separator);
 
 // The program's own directory, ending in the separator.
-db::Value getProgramDir();
+base::Value getProgramDir();
 
 }  // namespace quibo

@@ -7,23 +7,23 @@
 
 namespace quibo {
 namespace {
-const db::Value kNoAnswer = db::Value(db::Value::Sequence{});
+const base::Value kNoAnswer = base::Value(base::Value::Sequence{});
 constexpr int kErrorBoxStyle = ui::MB_OK | ui::MB_ICONEXCLAMATION;
 }  // namespace
 
-db::Value PromptResult = db::Value(db::Value::Sequence{});
+base::Value PromptResult = base::Value(base::Value::Sequence{});
 
-db::Value PromptWin_Run() {
+base::Value PromptWin_Run() {
   PromptResult = kNoAnswer;
   ui::openModalAndWait(PromptWin);
   return PromptResult;
 }
 
-void PromptWin_Handler(ui::ControlId self, int, const db::Value&) {
+void PromptWin_Handler(ui::ControlId self, int, const base::Value&) {
   if (self == OkButton) {
-    db::Value name = ui::getText(NameField);
-    db::Value number = ui::getText(NumberField);
-    PromptResult = db::Value{name, number};
+    base::Value name = ui::getText(NameField);
+    base::Value number = ui::getText(NumberField);
+    PromptResult = base::Value{name, number};
   } else if (self == CancelButton) {
     PromptResult = kNoAnswer;
   }
@@ -32,7 +32,7 @@ void PromptWin_Handler(ui::ControlId self, int, const db::Value&) {
   ui::requestClose(PromptWin);
 }
 
-void showError(const db::Value& message) {
+void showError(const base::Value& message) {
   Status = ui::showMessageBox(message, ui::text("Error"), kErrorBoxStyle);
 }
 

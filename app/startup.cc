@@ -18,7 +18,7 @@ namespace {
 using ui::EDGE_EXTENT;
 using ui::EDGE_POSITION;
 using ui::text;
-using V = db::Value;
+using V = base::Value;
 
 constexpr int kFontPoints = 10;
 constexpr int kNoFontAttributes = 0;

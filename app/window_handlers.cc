@@ -13,7 +13,7 @@ constexpr int kMouseMove = 0x200;
 constexpr int kLeftButtonDown = 0x201;
 constexpr int kLeftButtonUp = 0x202;
 
-int coordinate(const db::Value& pair, std::size_t index) {
+int coordinate(const base::Value& pair, std::size_t index) {
   return static_cast<int>(pair.elements()[index].number());
 }
 
@@ -22,8 +22,8 @@ int coordinate(const db::Value& pair, std::size_t index) {
 // Measured so, the border between the window rectangle and the client area
 // cancels out, and the window does not jump by it at the first move.
 void followPointer() {
-  const db::Value r = ui::getRect(Main);
-  const db::Value p = ui::pointerClientPosition(Main);
+  const base::Value r = ui::getRect(Main);
+  const base::Value p = ui::pointerClientPosition(Main);
   const int width = coordinate(r, 2) - coordinate(r, 0);
   const int height = coordinate(r, 3) - coordinate(r, 1);
   ui::setRect(Main, coordinate(r, 0) + coordinate(p, 0) - coordinate(DragOffset, 0),
@@ -32,7 +32,7 @@ void followPointer() {
 
 }  // namespace
 
-void Main_onMouse(ui::ControlId /*self*/, int /*event*/, const db::Value& params) {
+void Main_onMouse(ui::ControlId /*self*/, int /*event*/, const base::Value& params) {
   const int message = coordinate(params, 0);
   switch (message) {
     case kLeftButtonDown:  // 1.
@@ -51,7 +51,7 @@ void Main_onMouse(ui::ControlId /*self*/, int /*event*/, const db::Value& params
   }
 }
 
-void Minimize_onClick(ui::ControlId /*self*/, int /*event*/, const db::Value& /*params*/) {
+void Minimize_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
   ui::minimizeWindow(Main);
 }
 

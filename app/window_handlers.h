@@ -2,14 +2,14 @@
 // its own small button minimises it.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 namespace quibo {
 
 // Mouse handler of Main: a left-button drag moves the window.
-void Main_onMouse(ui::ControlId self, int event, const db::Value& params);
+void Main_onMouse(ui::ControlId self, int event, const base::Value& params);
 // Click handler of MinimizeButton.
-void Minimize_onClick(ui::ControlId self, int event, const db::Value& params);
+void Minimize_onClick(ui::ControlId self, int event, const base::Value& params);
 
 }  // namespace quibo

@@ -1,5 +1,5 @@
 // The operating system as the engine sees it: files opened by path, read and
-// written at absolute offsets, and the end of the program. Everything the
+// written at absolute offsets, mapped, tested for and removed. Everything the
 // engine asks of the system about its files goes through Env, so that tests can
 // put their own Env in front of the real one.
 #pragma once
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "db/console.h"  // end_program
 
 namespace db {
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/console.h"
+
 namespace db::file {
 
 struct BufferedFile::Page {
@@ -266,8 +268,8 @@ FileTable& table() {
 
 [[noreturn]] void not_open(int f) {
   abandon_writes();
-  write_standard_output("Fatal Error: file number " + std::to_string(f) + " is not open\n");
-  end_program(1);
+  base::write_standard_output("Fatal Error: file number " + std::to_string(f) + " is not open\n");
+  base::end_program(1);
 }
 
 }  // namespace

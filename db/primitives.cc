@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/console.h"
 #include "db/coding.h"
 #include "db/env.h"
 #include "db/file_layer.h"
@@ -108,8 +109,8 @@ void report_fatal(const std::string& message) {
 
 void default_fatal(const std::string& message) {
   std::string line = "Fatal Database Error: " + message + "\n";
-  write_standard_output(line);
-  end_program(1);
+  base::write_standard_output(line);
+  base::end_program(1);
 }
 
 }  // namespace db

@@ -1,93 +1,18 @@
-// The universal data value of the engine: a number or a sequence of values.
-// Texts are sequences of character codes. Keys and data of records are Values.
+// The engine keeps the program's Values (base/value.h) as the keys and data of
+// its records, and the key order is theirs; inside the engine they go by
+// these names.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
+#include "base/value.h"
 
 namespace db {
 
-// Bounds of the integer range: a number whose value is whole and within them
-// counts as an integer, however it was produced.
-inline constexpr double kMinInteger = -1073741824.0;
-inline constexpr double kMaxInteger = 1073741823.0;
-
-// What a text shows for an element that is no character.
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-class Value {
- public:
-  using Sequence = std::vector<Value>;
-
-  Value() : v_(0.0) {}
-  Value(int n) : v_(static_cast<double>(n)) {}              // NOLINT: numbers convert freely
-  Value(std::int64_t n) : v_(static_cast<double>(n)) {}     // NOLINT
-  Value(std::uint32_t n) : v_(static_cast<double>(n)) {}    // NOLINT
-  Value(double x) : v_(x) {}                                // NOLINT
-  Value(Sequence elements) : v_(std::move(elements)) {}     // NOLINT
-  Value(std::initializer_list<Value> elements) : v_(Sequence(elements)) {}
-
-  // A text as the sequence of its Unicode code points. Invalid UTF-8 bytes
-  // become U+FFFD.
-  static Value FromUtf8(std::string_view text);
-  static Value FromCodes(const std::u32string& codes);
-  // A text the system hands over as bytes, such as a file path: UTF-8, but a
-  // byte that is no part of a valid sequence becomes the code U+DC00 + byte
-  // (U+DC80 to U+DCFF, which no valid text holds), and ToSystemText writes
-  // that code back as the byte. So any bytes come back unchanged; shown to
-  // the user, such a code is U+FFFD.
-  static Value FromSystemText(std::string_view bytes);
-
-  bool is_number() const { return std::holds_alternative<double>(v_); }
-  bool is_sequence() const { return !is_number(); }
-  // True for a number whose value is whole and in the integer range.
-  bool is_integer() const;
-
-  double number() const { return std::get<double>(v_); }
-  const Sequence& elements() const { return std::get<Sequence>(v_); }
-  Sequence& elements() { return std::get<Sequence>(v_); }
-  std::size_t size() const { return is_sequence() ? elements().size() : 0; }
-
-  // The sequence read as character codes, encoded as UTF-8. Elements that are
-  // no valid code point (not whole, negative, surrogates, above U+10FFFF, or
-  // nested sequences) become U+FFFD.
-  std::string ToUtf8() const;
-  // The bytes FromSystemText read this text from: UTF-8, with the codes
-  // U+DC80 to U+DCFF as single bytes and anything else ToUtf8 turns to
-  // U+FFFD as U+FFFD.
-  std::string ToSystemText() const;
-  std::u32string ToCodes() const;
-  // The character an element of a text stands for: its code point, or U+FFFD
-  // for anything that is not one. Inline: every character of every text shown
-  // passes here.
-  static char32_t CodeOf(const Value& element) {
-    if (!element.is_number()) return kReplacementCharacter;
-    const double x = element.number();
-    if (!(x >= 0 && x <= 0x10FFFF)) return kReplacementCharacter;
-    // A cast back tells a whole number more cheaply than floor does.
-    const auto c = static_cast<char32_t>(x);
-    if (static_cast<double>(c) != x || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
-    return c;
-  }
-
-  friend bool operator==(const Value& a, const Value& b);
-
- private:
-  std::variant<double, Sequence> v_;
-};
-
-// The key order: -1 when a sorts before b, 0 when equal, 1 when after.
-// Numbers sort before sequences; numbers compare by value; sequences element by
-// element, a proper prefix first.
-int compare(const Value& a, const Value& b);
-// The same order for two numbers.
-inline int compare_numbers(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
-
-// Debug form, used by test failure messages.
-std::string describe(const Value& v);
+using base::compare;
+using base::compare_numbers;
+using base::describe;
+using base::kMaxInteger;
+using base::kMinInteger;
+using base::kReplacementCharacter;
+using base::Value;
 
 }  // namespace db

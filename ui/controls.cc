@@ -50,7 +50,7 @@ void focusControl(ControlId id) {
   if (QWidget* w = widget(id)) w->setFocus(Qt::OtherFocusReason);
 }
 
-void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, int points,
+void setControlFont(const std::vector<ControlId>& ids, const base::Value& face, int points,
                     int attributes) {
   QFont font(toQString(face));
   font.setPointSize(points);
@@ -63,7 +63,7 @@ void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, in
   }
 }
 
-db::Value getText(ControlId id) {
+base::Value getText(ControlId id) {
   QWidget* w = widget(id);
   if (auto* field = qobject_cast<QLineEdit*>(w)) return fromQString(field->text());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return fromQString(button->text());
@@ -72,7 +72,7 @@ db::Value getText(ControlId id) {
   return text("");
 }
 
-void setText(ControlId id, const db::Value& value) {
+void setText(ControlId id, const base::Value& value) {
   QWidget* w = widget(id);
   QString s = toQString(value);
   if (auto* field = qobject_cast<QLineEdit*>(w)) {
@@ -90,14 +90,14 @@ void setListTabStops(ControlId id, const std::vector<int>& dialogUnits) {
   if (auto* list = listOf(id)) list->setTabStops(dialogUnits);
 }
 
-int appendListItem(ControlId id, const db::Value& text) {
+int appendListItem(ControlId id, const base::Value& text) {
   auto* list = widgetAs<ListBox>(id);
   if (!list) return 0;
   list->appendLater(toQString(text));
   return list->rowCount();
 }
 
-int insertListItem(ControlId id, const db::Value& text, int row) {
+int insertListItem(ControlId id, const base::Value& text, int row) {
   auto* list = listOf(id);
   if (!list) return 0;
   // A row past the end, or none, appends.

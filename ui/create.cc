@@ -17,7 +17,7 @@
 namespace ui {
 namespace {
 
-const db::Value kNoParams = db::Value(db::Value::Sequence{});
+const base::Value kNoParams = base::Value(base::Value::Sequence{});
 
 Rect screenArea() {
   QRect g = QGuiApplication::primaryScreen()->geometry();
@@ -34,7 +34,7 @@ Qt::FocusPolicy focusFor(std::uint32_t style) {
   return style & WS_TABSTOP ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
-QWidget* makeButton(int kind, const db::Value& caption, QWidget* host, std::uint32_t style,
+QWidget* makeButton(int kind, const base::Value& caption, QWidget* host, std::uint32_t style,
                     ControlId id) {
   auto* button = new PushButton(host);
   if (kind != KIND_GRAPHIC_BUTTON) button->setText(toQString(caption));
@@ -46,7 +46,7 @@ QWidget* makeButton(int kind, const db::Value& caption, QWidget* host, std::uint
   return button;
 }
 
-QWidget* makeLabel(int kind, const db::Value& caption, QWidget* host) {
+QWidget* makeLabel(int kind, const base::Value& caption, QWidget* host) {
   auto* label = new QLabel(host);
   label->setTextFormat(Qt::PlainText);
   label->setText(toQString(caption));
@@ -58,7 +58,7 @@ QWidget* makeLabel(int kind, const db::Value& caption, QWidget* host) {
   return label;
 }
 
-QWidget* makeControl(int kind, const db::Value& caption, QWidget* host, std::uint32_t style,
+QWidget* makeControl(int kind, const base::Value& caption, QWidget* host, std::uint32_t style,
                      ControlId id) {
   switch (kind) {
     case KIND_PUSH_BUTTON:
@@ -80,7 +80,7 @@ QWidget* makeControl(int kind, const db::Value& caption, QWidget* host, std::uin
   }
 }
 
-ControlId createWindow(const db::Value& caption, ControlId parent, const Rect& place,
+ControlId createWindow(const base::Value& caption, ControlId parent, const Rect& place,
                        std::uint32_t style) {
   WindowLook look = windowLook(style);
   ControlId id = detail::nextControlId();
@@ -102,7 +102,7 @@ ControlId createWindow(const db::Value& caption, ControlId parent, const Rect& p
   return detail::addControl({KIND_WINDOW, 0, frame, frame->client()});
 }
 
-ControlId createChild(int kind, const db::Value& caption, ControlId parent, const Rect& place,
+ControlId createChild(int kind, const base::Value& caption, ControlId parent, const Rect& place,
                       std::uint32_t style) {
   const detail::Control* p = detail::findControl(parent);
   ControlId id = detail::nextControlId();
@@ -118,9 +118,9 @@ ControlId createChild(int kind, const db::Value& caption, ControlId parent, cons
 
 }  // namespace
 
-ControlId create(int kind, const db::Value& caption, ControlId parent, const db::Value& x,
-                 const db::Value& y, const db::Value& width, const db::Value& height,
-                 const db::Value& flags) {
+ControlId create(int kind, const base::Value& caption, ControlId parent, const base::Value& x,
+                 const base::Value& y, const base::Value& width, const base::Value& height,
+                 const base::Value& flags) {
   detail::trackPointer();
   ResolvedFlags resolved = resolveFlags(kind, flags);
   Rect place = resolvePlacement(clientArea(parent), x, y, width, height);
@@ -140,6 +140,6 @@ void registerHandler(const std::vector<ControlId>& ids, int event, Handler handl
   for (ControlId id : ids) registerHandler(id, event, handler);
 }
 
-void autoclose(ControlId self, int, const db::Value&) { requestClose(detail::windowOf(self)); }
+void autoclose(ControlId self, int, const base::Value&) { requestClose(detail::windowOf(self)); }
 
 }  // namespace ui

@@ -16,7 +16,7 @@
 namespace ui {
 namespace {
 
-const db::Value kNoParams = db::Value(db::Value::Sequence{});
+const base::Value kNoParams = base::Value(base::Value::Sequence{});
 
 struct Loop {
   ControlId window = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace ui {
 
@@ -73,7 +73,7 @@ inline constexpr int FONT_STRIKEOUT = 8;
 
 // Placement markers: {EDGE_EXTENT, n} is a size reaching to n pixels from the
 // parent's far edge, {EDGE_POSITION, n} a position n pixels from it.
-inline const db::Value EDGE_EXTENT = db::Value(db::Value::Sequence{db::Value(-1)});
-inline const db::Value EDGE_POSITION = db::Value(db::Value::Sequence{db::Value(-2)});
+inline const base::Value EDGE_EXTENT = base::Value(base::Value::Sequence{base::Value(-1)});
+inline const base::Value EDGE_POSITION = base::Value(base::Value::Sequence{base::Value(-2)});
 
 }  // namespace ui

@@ -43,7 +43,7 @@ int answerOf(QMessageBox::StandardButton button) {
 
 }  // namespace
 
-int showMessageBox(const db::Value& text, const db::Value& title, int style) {
+int showMessageBox(const base::Value& text, const base::Value& title, int style) {
   QPointer<QWidget> owner = detail::activeWindow();
   int answer = IDCANCEL;
   {

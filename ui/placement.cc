@@ -15,15 +15,15 @@ struct Axis {
   int extent;  // the area's width or height
 };
 
-bool isCenter(const db::Value& v) { return v.is_sequence() && v == text("center"); }
+bool isCenter(const base::Value& v) { return v.is_sequence() && v == text("center"); }
 
 // Whole part, towards zero.
 int whole(double x) { return static_cast<int>(std::trunc(x)); }
 
-bool isWhole(const db::Value& v) { return v.is_number() && v.number() == std::trunc(v.number()); }
+bool isWhole(const base::Value& v) { return v.is_number() && v.number() == std::trunc(v.number()); }
 
 // A lone number: whole numbers are pixels, 0 < f < 1 is a fraction of the extent.
-int numberPart(const db::Value& v, int extent) {
+int numberPart(const base::Value& v, int extent) {
   double n = v.number();
   if (n > 0 && n < 1) return whole(n * extent);
   return whole(n);
@@ -37,13 +37,13 @@ struct Pair {
   int offset = 0;
 };
 
-bool isPair(const db::Value& v) { return v.is_sequence() && v.size() == 2; }
+bool isPair(const base::Value& v) { return v.is_sequence() && v.size() == 2; }
 
 // In {f, n} the whole number is the offset and the other element the fraction,
 // in whichever order they come.
-Pair readPair(const db::Value& v, int extent) {
-  const db::Value& a = v.elements()[0];
-  const db::Value& b = v.elements()[1];
+Pair readPair(const base::Value& v, int extent) {
+  const base::Value& a = v.elements()[0];
+  const base::Value& b = v.elements()[1];
   Pair p;
   if (a == EDGE_EXTENT || a == EDGE_POSITION) {
     p.kind = a == EDGE_EXTENT ? PairKind::EdgeExtent : PairKind::EdgePosition;
@@ -52,14 +52,14 @@ Pair readPair(const db::Value& v, int extent) {
   }
   if (!a.is_number() || !b.is_number()) return p;
   bool aIsFraction = !isWhole(a) || isWhole(b);
-  const db::Value& fraction = aIsFraction ? a : b;
-  const db::Value& offset = aIsFraction ? b : a;
+  const base::Value& fraction = aIsFraction ? a : b;
+  const base::Value& offset = aIsFraction ? b : a;
   p.fractionPixels = whole(fraction.number() * extent);
   p.offset = whole(offset.number());
   return p;
 }
 
-int resolvePosition(const Axis& axis, const db::Value& v) {
+int resolvePosition(const Axis& axis, const base::Value& v) {
   if (v.is_number()) return axis.origin + numberPart(v, axis.extent);
   if (!isPair(v)) return axis.origin;
   Pair p = readPair(v, axis.extent);
@@ -67,7 +67,7 @@ int resolvePosition(const Axis& axis, const db::Value& v) {
   return axis.origin + axis.extent + p.offset;
 }
 
-int resolveSize(const Axis& axis, const db::Value& v, int position) {
+int resolveSize(const Axis& axis, const base::Value& v, int position) {
   if (v.is_number()) return numberPart(v, axis.extent);
   if (!isPair(v)) return 0;
   Pair p = readPair(v, axis.extent);
@@ -84,7 +84,7 @@ struct Span {
   int size;
 };
 
-Span resolveAxis(const Axis& axis, const db::Value& position, const db::Value& size) {
+Span resolveAxis(const Axis& axis, const base::Value& position, const base::Value& size) {
   if (isCenter(position)) {
     int s = resolveSize(axis, size, axis.origin);
     return {axis.origin + axis.extent / 2 - s / 2, s};
@@ -95,8 +95,8 @@ Span resolveAxis(const Axis& axis, const db::Value& position, const db::Value& s
 
 }  // namespace
 
-Rect resolvePlacement(const Rect& area, const db::Value& x, const db::Value& y,
-                      const db::Value& width, const db::Value& height) {
+Rect resolvePlacement(const Rect& area, const base::Value& x, const base::Value& y,
+                      const base::Value& width, const base::Value& height) {
   Span h = resolveAxis({area.x, area.width}, x, width);
   Span v = resolveAxis({area.y, area.height}, y, height);
   return {h.position, v.position, h.size, v.size};

@@ -2,7 +2,7 @@
 // resolved against the parent's client area. Pure, so it is testable alone.
 #pragma once
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace ui {
 
@@ -18,7 +18,7 @@ struct Rect {
 // Each value is a pixel count, a fraction of the area, {fraction, offset},
 // {EDGE_EXTENT, n}, {EDGE_POSITION, n} or the text "center". Positions come
 // out in the area's coordinates (its origin added).
-Rect resolvePlacement(const Rect& area, const db::Value& x, const db::Value& y,
-                      const db::Value& width, const db::Value& height);
+Rect resolvePlacement(const Rect& area, const base::Value& x, const base::Value& y,
+                      const base::Value& width, const base::Value& height);
 
 }  // namespace ui

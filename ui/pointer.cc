@@ -30,23 +30,23 @@ void endMouseCapture() {
   captured = nullptr;
 }
 
-db::Value pointerScreenPosition() {
+base::Value pointerScreenPosition() {
   QPoint p = detail::lastPointerPosition();
-  return db::Value{p.x(), p.y()};
+  return base::Value{p.x(), p.y()};
 }
 
-db::Value pointerClientPosition(ControlId window) {
+base::Value pointerClientPosition(ControlId window) {
   const detail::Control* c = detail::findControl(window);
   QPoint p = detail::lastPointerPosition();
   if (c) p = c->client->mapFromGlobal(p);
-  return db::Value{p.x(), p.y()};
+  return base::Value{p.x(), p.y()};
 }
 
-db::Value getRect(ControlId window) {
+base::Value getRect(ControlId window) {
   const detail::Control* c = windowControl(window);
-  if (!c) return db::Value{0, 0, 0, 0};
+  if (!c) return base::Value{0, 0, 0, 0};
   QRect r = c->widget->frameGeometry();
-  return db::Value{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  return base::Value{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void setRect(ControlId window, int x, int y, int width, int height, bool repaint) {

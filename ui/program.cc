@@ -60,12 +60,12 @@ std::string systemProgramPath() {
   return error ? std::string() : p.string();
 }
 
-db::Value entryOf(const std::filesystem::directory_entry& entry) {
+base::Value entryOf(const std::filesystem::directory_entry& entry) {
   std::error_code error;
   bool isDirectory = entry.is_directory(error);
   std::uintmax_t size = isDirectory ? 0 : entry.file_size(error);
   if (error) size = 0;
-  return db::Value{db::Value::FromSystemText(entry.path().filename().string()),
+  return base::Value{base::Value::FromSystemText(entry.path().filename().string()),
                    text(isDirectory ? "d" : ""),
                    static_cast<std::int64_t>(size)};
 }
@@ -85,16 +85,16 @@ void initToolkit(int& argc, char** argv) {
   if (!::isatty(STDOUT_FILENO)) detail::useConsoleWindow(true);
 }
 
-db::Value programArguments() {
+base::Value programArguments() {
   const std::string& forced = programPathOverride();
   // Bytes that are no UTF-8 survive, so the path leads back to the program.
-  db::Value path = db::Value::FromSystemText(forced.empty() ? systemProgramPath() : forced);
-  db::Value::Sequence args{path, path};
+  base::Value path = base::Value::FromSystemText(forced.empty() ? systemProgramPath() : forced);
+  base::Value::Sequence args{path, path};
   const std::vector<std::string>& given = givenArguments();
   for (std::size_t i = 1; i < given.size(); ++i) {
-    args.push_back(db::Value::FromSystemText(given[i]));
+    args.push_back(base::Value::FromSystemText(given[i]));
   }
-  return db::Value(std::move(args));
+  return base::Value(std::move(args));
 }
 
 void endProgram(int code) {
@@ -103,19 +103,19 @@ void endProgram(int code) {
   std::exit(code);
 }
 
-db::Value dir(const db::Value& path) {
+base::Value dir(const base::Value& path) {
   namespace fs = std::filesystem;
   fs::path p(path.ToSystemText());
   std::error_code error;
   fs::file_status status = fs::symlink_status(p, error);
-  if (error || !fs::exists(status)) return db::Value(kAbsent);
-  db::Value::Sequence entries;
+  if (error || !fs::exists(status)) return base::Value(kAbsent);
+  base::Value::Sequence entries;
   if (fs::is_directory(fs::status(p, error))) {
     for (const fs::directory_entry& e : fs::directory_iterator(p, error)) entries.push_back(entryOf(e));
   } else {
     entries.push_back(entryOf(fs::directory_entry(p, error)));
   }
-  return db::Value(std::move(entries));
+  return base::Value(std::move(entries));
 }
 
 namespace detail {

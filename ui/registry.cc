@@ -53,7 +53,7 @@ std::vector<ControlId> childrenOf(ControlId window) {
 
 void setHandler(ControlId id, int event, Handler handler) { handlers()[{id, event}] = handler; }
 
-void raiseEvent(ControlId id, int event, const db::Value& params) {
+void raiseEvent(ControlId id, int event, const base::Value& params) {
   auto it = handlers().find({id, event});
   if (it != handlers().end() && it->second) it->second(id, event, params);
 }

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 
 class QWidget;
@@ -11,7 +11,7 @@ class QWidget;
 namespace ui {
 
 // handler(self, event, params): self is the control the event happened on.
-using Handler = void (*)(ControlId self, int event, const db::Value& params);
+using Handler = void (*)(ControlId self, int event, const base::Value& params);
 
 namespace detail {
 
@@ -34,7 +34,7 @@ std::vector<ControlId> childrenOf(ControlId window);
 
 void setHandler(ControlId id, int event, Handler handler);
 // Calls the handler of that control and event, when there is one.
-void raiseEvent(ControlId id, int event, const db::Value& params);
+void raiseEvent(ControlId id, int event, const base::Value& params);
 
 // Destroys every window and forgets every control and handler.
 void releaseAll();

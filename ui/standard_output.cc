@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "db/console.h"
+#include "base/console.h"
 #include "ui/application.h"
 #include "ui/console_window.h"
 #include "ui/text.h"
@@ -13,7 +13,7 @@
 namespace ui::detail {
 namespace {
 
-class WindowConsole final : public db::Console {
+class WindowConsole final : public base::Console {
  public:
   void Show(std::string_view text) override {
     if (!QCoreApplication::instance()) return;
@@ -54,9 +54,9 @@ WindowConsole& console() {
 
 void useConsoleWindow(bool use) {
   if (use) {
-    db::set_console(&console());
+    base::set_console(&console());
   } else {
-    db::set_console(nullptr);
+    base::set_console(nullptr);
     console().close();
   }
 }

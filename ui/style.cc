@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
-std::uint32_t orOfList(const db::Value& flags) {
+std::uint32_t orOfList(const base::Value& flags) {
   std::uint32_t style = 0;
-  for (const db::Value& e : flags.elements()) {
+  for (const base::Value& e : flags.elements()) {
     if (e.is_number()) style |= static_cast<std::uint32_t>(static_cast<std::int64_t>(e.number()));
   }
   return style;
@@ -34,7 +34,7 @@ std::uint32_t defaultStyle(int kind) {
   }
 }
 
-ResolvedFlags resolveFlags(int kind, const db::Value& flags) {
+ResolvedFlags resolveFlags(int kind, const base::Value& flags) {
   ResolvedFlags r{defaultStyle(kind), false};
   if (flags.is_sequence() && flags == text("autoclose")) {
     r.autoclose = true;

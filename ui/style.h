@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace ui {
 
@@ -17,7 +17,7 @@ std::uint32_t defaultStyle(int kind);
 
 // A number adds to the default style, a list of numbers replaces it, the
 // text "autoclose" keeps it. A graphic button's flags name its image.
-ResolvedFlags resolveFlags(int kind, const db::Value& flags);
+ResolvedFlags resolveFlags(int kind, const base::Value& flags);
 
 // How a top-level window is framed.
 struct WindowLook {

@@ -1,4 +1,4 @@
-// Texts as they cross the toolkit: db::Value sequences of character codes,
+// Texts as they cross the toolkit: base::Value sequences of character codes,
 // and their conversion to and from Qt's strings.
 #pragma once
 
@@ -6,17 +6,17 @@
 
 #include <QString>
 
-#include "db/value.h"
+#include "base/value.h"
 
 namespace ui {
 
 // A text Value from UTF-8.
-db::Value text(std::string_view utf8);
+base::Value text(std::string_view utf8);
 
 // The two texts joined, a after b.
-db::Value concat(const db::Value& a, const db::Value& b);
+base::Value concat(const base::Value& a, const base::Value& b);
 
-QString toQString(const db::Value& text);
-db::Value fromQString(const QString& text);
+QString toQString(const base::Value& text);
+base::Value fromQString(const QString& text);
 
 }  // namespace ui

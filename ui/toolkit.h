@@ -1,11 +1,11 @@
 // The window toolkit's operations, for the application. Windows and controls
-// are named by the ControlId that `create` returned; texts are db::Value texts.
+// are named by the ControlId that `create` returned; texts are base::Value texts.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "db/value.h"
+#include "base/value.h"
 #include "ui/kinds.h"
 #include "ui/registry.h"
 
@@ -19,28 +19,28 @@ namespace ui {
 void initToolkit(int& argc, char** argv);
 
 // Windows and controls.
-ControlId create(int kind, const db::Value& caption, ControlId parent, const db::Value& x,
-                 const db::Value& y, const db::Value& width, const db::Value& height,
-                 const db::Value& flags);
+ControlId create(int kind, const base::Value& caption, ControlId parent, const base::Value& x,
+                 const base::Value& y, const base::Value& width, const base::Value& height,
+                 const base::Value& flags);
 void registerHandler(ControlId id, int event, Handler handler);
 void registerHandler(const std::vector<ControlId>& ids, int event, Handler handler);
 // The click handler that "autoclose" attaches: closes the control's window.
-void autoclose(ControlId self, int event, const db::Value& params);
+void autoclose(ControlId self, int event, const base::Value& params);
 
 void showControl(ControlId id, bool visible);
 void enableControl(ControlId id, bool enabled);
 // Gives the control the keyboard focus; in a window that is not active, the
 // control gets it when the window next is.
 void focusControl(ControlId id);
-void setControlFont(const std::vector<ControlId>& ids, const db::Value& face, int points,
+void setControlFont(const std::vector<ControlId>& ids, const base::Value& face, int points,
                     int attributes);
-db::Value getText(ControlId id);
-void setText(ControlId id, const db::Value& text);
+base::Value getText(ControlId id);
+void setText(ControlId id, const base::Value& text);
 
 // List boxes. Rows count from 1; getIndex is 0 when no row is selected.
 void setListTabStops(ControlId id, const std::vector<int>& dialogUnits);
-int appendListItem(ControlId id, const db::Value& text);
-int insertListItem(ControlId id, const db::Value& text, int row);
+int appendListItem(ControlId id, const base::Value& text);
+int insertListItem(ControlId id, const base::Value& text, int row);
 int deleteListItem(ControlId id, int row);
 void clearListItems(ControlId id);
 int getIndex(ControlId id);
@@ -60,25 +60,25 @@ void requestClose(ControlId id);
 void closeMainWindow();
 
 // A message box owned by the active window; the button pressed (IDOK ...).
-int showMessageBox(const db::Value& text, const db::Value& title, int style);
+int showMessageBox(const base::Value& text, const base::Value& title, int style);
 
 // The mouse and window rectangles. Positions are {x, y} in pixels, rectangles
 // {left, top, right, bottom} in screen pixels, border included.
 void captureMouse(ControlId window);
 void endMouseCapture();
-db::Value pointerScreenPosition();
-db::Value pointerClientPosition(ControlId window);
-db::Value getRect(ControlId window);
+base::Value pointerScreenPosition();
+base::Value pointerClientPosition(ControlId window);
+base::Value getRect(ControlId window);
 void setRect(ControlId window, int x, int y, int width, int height, bool repaint);
 void minimizeWindow(ControlId window);
 
 // The process. programArguments is {program path, program path, arguments...}.
-db::Value programArguments();
+base::Value programArguments();
 // endProgram ends the process at once with that exit code; an open console
 // window goes with it.
 [[noreturn]] void endProgram(int code);
 // -1 when nothing exists at the path, otherwise the list of its entries
 // ({name, attributes, size} each; a file lists itself).
-db::Value dir(const db::Value& path);
+base::Value dir(const base::Value& path);
 
 }  // namespace ui

@@ -23,8 +23,8 @@ Qt::WindowFlags flagsFor(const WindowLook& look) {
   return flags;
 }
 
-db::Value mouseParams(int message, QPointF pos, int mask, int wheel) {
-  return db::Value{message, static_cast<int>(pos.x()), static_cast<int>(pos.y()), mask, wheel};
+base::Value mouseParams(int message, QPointF pos, int mask, int wheel) {
+  return base::Value{message, static_cast<int>(pos.x()), static_cast<int>(pos.y()), mask, wheel};
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "app/listing.h"
 #include "app/print_handlers.h"
 #include "app/printer_device.h"
-#include "db/value.h"
+#include "base/value.h"
 #include "tests/app/app_driver.h"
 #include "tests/app/book_file.h"
 #include "tests/app/user_actions.h"
@@ -52,7 +52,7 @@ QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
 
-std::u32string codesOf(const std::string& utf8) { return db::Value::FromUtf8(utf8).ToCodes(); }
+std::u32string codesOf(const std::string& utf8) { return base::Value::FromUtf8(utf8).ToCodes(); }
 
 // The entries in the engine's key order: by character codes.
 std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
@@ -197,8 +197,8 @@ std::string listingOfPrintLines(const std::vector<Entry>& entries) {
   std::string listing = app::ToTextMode("\n" + app::PrintHeader());
   int position = 0;
   for (const Entry& e : inKeyOrder(entries)) {
-    listing += app::ToTextMode(app::PrintLine(++position, db::Value::FromUtf8(e.name),
-                                              db::Value::FromUtf8(e.number)));
+    listing += app::ToTextMode(app::PrintLine(++position, base::Value::FromUtf8(e.name),
+                                              base::Value::FromUtf8(e.number)));
   }
   return listing + "\f";
 }

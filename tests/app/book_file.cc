@@ -36,7 +36,7 @@ std::vector<std::string> listRows() {
 std::vector<Entry> readPhoneBook(const std::filesystem::path& file) {
   std::vector<Entry> entries;
   if (db::open_database(file.string(), db::LOCKING_NONE) != db::RESULT_OK ||
-      db::use_table(db::Value::FromUtf8(kTable)) != db::RESULT_OK) {
+      db::use_table(base::Value::FromUtf8(kTable)) != db::RESULT_OK) {
     ADD_FAILURE() << "cannot read the phone book " << file;
     return entries;
   }
@@ -49,9 +49,9 @@ std::vector<Entry> readPhoneBook(const std::filesystem::path& file) {
 
 void writePhoneBook(const std::filesystem::path& file, const std::vector<Entry>& entries) {
   ASSERT_EQ(db::create_database(file.string(), db::LOCKING_NONE), db::RESULT_OK);
-  ASSERT_EQ(db::add_table(db::Value::FromUtf8(kTable)), db::RESULT_OK);
+  ASSERT_EQ(db::add_table(base::Value::FromUtf8(kTable)), db::RESULT_OK);
   for (const Entry& e : entries) {
-    ASSERT_EQ(db::insert_record(db::Value::FromUtf8(e.name), db::Value::FromUtf8(e.number)),
+    ASSERT_EQ(db::insert_record(base::Value::FromUtf8(e.name), base::Value::FromUtf8(e.number)),
               db::RESULT_OK);
   }
 }

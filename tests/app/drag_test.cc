@@ -78,7 +78,7 @@ TEST(Drag, BackgroundAndTitleLabelMoveTheWindowByThePointersTravel) {
       Pointer pointer(Qt::LeftButton);
       pointer.pressAt(onScreen(s.inClient));
       EXPECT_EQ(Dragging, 1) << s.what;
-      EXPECT_EQ(DragOffset, (db::Value{s.inClient.x(), s.inClient.y()})) << s.what;
+      EXPECT_EQ(DragOffset, (base::Value{s.inClient.x(), s.inClient.y()})) << s.what;
       QPoint travelled;
       for (QPoint travel : kTravels) {
         pointer.moveBy(travel);
@@ -153,8 +153,8 @@ TEST(Minimise, TheButtonMinimisesMainAndLeavesThePhoneBook) {
   ProgramFolder folder;
   const auto file = folder.path() / "quibo.vmb";
   ASSERT_EQ(db::create_database(file.string(), db::LOCKING_NONE), 0);
-  ASSERT_EQ(db::add_table(db::Value::FromUtf8("phonebook")), 0);
-  ASSERT_EQ(db::insert_record(db::Value::FromUtf8("Ann"), db::Value::FromUtf8("555")), 0);
+  ASSERT_EQ(db::add_table(base::Value::FromUtf8("phonebook")), 0);
+  ASSERT_EQ(db::insert_record(base::Value::FromUtf8("Ann"), base::Value::FromUtf8("555")), 0);
   const std::string before = fileBytes(file);
   runApplication(folder, [&] {
     const QRect original = frame()->frameGeometry();

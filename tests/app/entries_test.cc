@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
-#include "db/value.h"
+#include "base/value.h"
 #include "tests/app/app_driver.h"
 #include "tests/app/book_file.h"
 #include "tests/app/user_actions.h"
@@ -41,7 +41,7 @@ fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb
 // The entries in the engine's key order: by character codes.
 std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return db::Value::FromUtf8(a.name).ToCodes() < db::Value::FromUtf8(b.name).ToCodes();
+    return base::Value::FromUtf8(a.name).ToCodes() < base::Value::FromUtf8(b.name).ToCodes();
   });
   return entries;
 }

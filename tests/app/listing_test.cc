@@ -102,19 +102,19 @@ TEST(Listing, LinesAreFittedByCharacters) {
   };
   for (const Case& c : cases) {
     CapturingPrinter device;
-    WritePrintLine(device, c.position, db::Value::FromUtf8(c.name),
-                   db::Value::FromUtf8(c.number));
+    WritePrintLine(device, c.position, base::Value::FromUtf8(c.name),
+                   base::Value::FromUtf8(c.number));
     EXPECT_EQ(device.bytes, c.bytes) << c.what;
   }
 }
 
 TEST(Listing, AsciiLineIsSixtySixCharacters) {
-  EXPECT_EQ(PrintLine(1, db::Value::FromUtf8("x"), db::Value::FromUtf8("y")).size(), 66u);
+  EXPECT_EQ(PrintLine(1, base::Value::FromUtf8("x"), base::Value::FromUtf8("y")).size(), 66u);
 }
 
 TEST(Listing, CodeZeroInATextIsKept) {
   const std::u32string name = {U'a', U'\0', U'b'};
-  const std::string line = PrintLine(1, db::Value::FromCodes(name), db::Value::FromUtf8("1"));
+  const std::string line = PrintLine(1, base::Value::FromCodes(name), base::Value::FromUtf8("1"));
   EXPECT_EQ(line, std::string("\t    1  a\0b", 11) + std::string(37, '.') + "\t1" +
                       std::string(15, ' ') + "\n");
 }
@@ -125,7 +125,7 @@ std::string DeviceListing(const std::vector<std::pair<std::string, std::string>>
   WriteListingOpening(device);
   int position = 0;
   for (const auto& [name, number] : entries) {
-    WritePrintLine(device, ++position, db::Value::FromUtf8(name), db::Value::FromUtf8(number));
+    WritePrintLine(device, ++position, base::Value::FromUtf8(name), base::Value::FromUtf8(number));
   }
   WriteListingClosing(device);
   return device.bytes;

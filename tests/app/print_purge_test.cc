@@ -37,9 +37,9 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 void writePhoneBook(const ProgramFolder& folder, const Entries& entries) {
   const std::string path = (folder.path() / "quibo.vmb").string();
   ASSERT_EQ(db::create_database(path, db::LOCKING_NONE), 0);
-  ASSERT_EQ(db::add_table(db::Value::FromUtf8("phonebook")), 0);
+  ASSERT_EQ(db::add_table(base::Value::FromUtf8("phonebook")), 0);
   for (const auto& [name, number] : entries) {
-    ASSERT_EQ(db::insert_record(db::Value::FromUtf8(name), db::Value::FromUtf8(number)), 0) << name;
+    ASSERT_EQ(db::insert_record(base::Value::FromUtf8(name), base::Value::FromUtf8(number)), 0) << name;
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PrintPurge, NoToEitherQuestionChangesNothing) {
     EXPECT_EQ(print.icon, QMessageBox::Question);
     EXPECT_EQ(print.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(recorded.opens, 0) << "no device is opened";
-    EXPECT_EQ(Status, db::Value(ui::IDNO));
+    EXPECT_EQ(Status, base::Value(ui::IDNO));
 
     const uitest::SeenBox purge = clickAndAnswer(PurgeButton, QMessageBox::No);
     EXPECT_EQ(purge.text, "do you want to purge the phonebook?");
@@ -228,11 +228,11 @@ TEST_F(PrintPurge, PurgeEmptiesListAndTableAndTheFileDoesNotShrink) {
     clickAndAnswer(PurgeButton, QMessageBox::Yes);
     EXPECT_EQ(ui::getCount(PhoneList), 0);
     EXPECT_EQ(db::record_count(), 0) << "the current table is the new, empty one";
-    EXPECT_EQ(Status, db::Value(0));
+    EXPECT_EQ(Status, base::Value(0));
     EXPECT_GE(std::filesystem::file_size(file), sizeBefore);
     // The next entry is the first record.
-    ASSERT_EQ(db::insert_record(db::Value::FromUtf8("Bea"), db::Value::FromUtf8("1")), 0);
-    EXPECT_EQ(db::search_key(db::Value::FromUtf8("Bea")), 1);
+    ASSERT_EQ(db::insert_record(base::Value::FromUtf8("Bea"), base::Value::FromUtf8("1")), 0);
+    EXPECT_EQ(db::search_key(base::Value::FromUtf8("Bea")), 1);
     // Purging again, the phone book holding one entry, leaves it empty again.
     clickAndAnswer(PurgeButton, QMessageBox::Yes);
     EXPECT_EQ(db::record_count(), 0);
@@ -240,7 +240,7 @@ TEST_F(PrintPurge, PurgeEmptiesListAndTableAndTheFileDoesNotShrink) {
   });
   // The next run finds the table there and empty.
   runApplication(folder_, [] {
-    EXPECT_EQ(Status, db::Value(0));
+    EXPECT_EQ(Status, base::Value(0));
     EXPECT_EQ(ui::getCount(PhoneList), 0);
     EXPECT_EQ(db::record_count(), 0);
   });
@@ -249,9 +249,9 @@ TEST_F(PrintPurge, PurgeEmptiesListAndTableAndTheFileDoesNotShrink) {
 TEST_F(PrintPurge, PurgingAnEmptyPhoneBookKeepsItUsable) {
   runApplication(folder_, [&] {
     clickAndAnswer(PurgeButton, QMessageBox::Yes);
-    EXPECT_EQ(Status, db::Value(0));
+    EXPECT_EQ(Status, base::Value(0));
     EXPECT_EQ(ui::getCount(PhoneList), 0);
-    EXPECT_EQ(db::use_table(db::Value::FromUtf8("phonebook")), 0);
+    EXPECT_EQ(db::use_table(base::Value::FromUtf8("phonebook")), 0);
     EXPECT_EQ(db::record_count(), 0);
   });
 }

@@ -38,8 +38,8 @@ class CupsPrinterTest : public ::testing::Test {
 
 void WriteTwoEntryListing(PrinterDevice& device) {
   WriteListingOpening(device);
-  WritePrintLine(device, 1, db::Value::FromUtf8("Adams"), db::Value::FromUtf8("555 0101"));
-  WritePrintLine(device, 2, db::Value::FromUtf8("J\xC3\xBCrgens"), db::Value::FromUtf8(""));
+  WritePrintLine(device, 1, base::Value::FromUtf8("Adams"), base::Value::FromUtf8("555 0101"));
+  WritePrintLine(device, 2, base::Value::FromUtf8("J\xC3\xBCrgens"), base::Value::FromUtf8(""));
   WriteListingClosing(device);
 }
 

@@ -128,7 +128,7 @@ void bigFreeCount(const fs::path& book) {
 // A key whose sequence count claims more elements than the file has bytes
 // left: reading that record is fatal, reading the others is not.
 void damageKey(const fs::path& book, const char* name) {
-  const std::vector<std::uint8_t> key = db::encode_value(db::Value::FromUtf8(name));
+  const std::vector<std::uint8_t> key = db::encode_value(base::Value::FromUtf8(name));
   std::vector<std::uint8_t> bytes = apptest::fileBytes(book);
   const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
   ASSERT_NE(at, bytes.end()) << name;
@@ -315,7 +315,7 @@ void reportTheStart(const std::string& reportPath) {
            << "\n";
     report << "title " << main->windowTitle().toStdString() << "\n";
     report << "arguments";
-    const db::Value arguments = ui::programArguments();
+    const base::Value arguments = ui::programArguments();
     for (std::size_t i = 2; i < arguments.size(); ++i) {
       report << " " << arguments.elements()[i].ToUtf8();
     }

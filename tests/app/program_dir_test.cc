@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program_dir.h"
-#include "db/value.h"
+#include "base/value.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct Case {
 };
 
 std::string dirOf(const std::string& path, char32_t separator) {
-  return quibo::directoryOf(db::Value::FromSystemText(path), separator).ToSystemText();
+  return quibo::directoryOf(base::Value::FromSystemText(path), separator).ToSystemText();
 }
 
 TEST(ProgramDir, BackslashRule) {

@@ -90,7 +90,7 @@ TEST(Startup, BuildsTheEighteenWindowsAndControls) {
     EXPECT_EQ(ui::getText(Main), AppTitle);
     EXPECT_EQ(DbFile.ToUtf8(), (folder.path() / "quibo.vmb").string());
     EXPECT_EQ(TableName.ToUtf8(), "phonebook");
-    EXPECT_EQ(DragOffset, db::Value(db::Value::Sequence{}));
+    EXPECT_EQ(DragOffset, base::Value(base::Value::Sequence{}));
     EXPECT_EQ(Dragging, 0);
   });
 }
@@ -202,13 +202,13 @@ TEST(Prompt, GivesTheTextsAsTypedOrNothing) {
   runApplication(folder, [&] {
     for (const PromptCase& c : cases) {
       apptest::answerPrompt(c.name, c.number, c.finish);
-      db::Value result = PromptWin_Run();
+      base::Value result = PromptWin_Run();
       if (c.answered) {
         ASSERT_EQ(result.size(), 2u) << c.what;
         EXPECT_EQ(ui::toQString(result.elements()[0]), c.name) << c.what;
         EXPECT_EQ(ui::toQString(result.elements()[1]), c.number) << c.what;
       } else {
-        EXPECT_EQ(result, db::Value(db::Value::Sequence{})) << c.what;
+        EXPECT_EQ(result, base::Value(base::Value::Sequence{})) << c.what;
       }
       EXPECT_EQ(result, PromptResult) << c.what;
       EXPECT_FALSE(uitest::widgetOf(PromptWin)->isVisible()) << c.what;
@@ -236,9 +236,9 @@ TEST(Prompt, ACallersTextsAreShownSelectedAndReplacedByTyping) {
                         QTest::keyClicks(QApplication::focusWidget(), "456");
                         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                       });
-    db::Value result = PromptWin_Run();
+    base::Value result = PromptWin_Run();
     EXPECT_EQ(selectedName, "Old Name");
-    EXPECT_EQ(result, (db::Value{ui::text("New"), ui::text("456")}));
+    EXPECT_EQ(result, (base::Value{ui::text("New"), ui::text("456")}));
   });
 }
 
@@ -262,7 +262,7 @@ TEST(Prompt, AltWithALetterTypesNothingInEitherField) {
                         QTest::keyClicks(focused(), "2");
                         QTest::keyClick(focused(), Qt::Key_Return);
                       });
-    EXPECT_EQ(PromptWin_Run(), (db::Value{ui::text("Ann"), ui::text("12")}));
+    EXPECT_EQ(PromptWin_Run(), (base::Value{ui::text("Ann"), ui::text("12")}));
     EXPECT_TRUE(uitest::widgetOf(Main)->isVisible()) << "Alt+Q in the prompt ends nothing";
   });
 }
@@ -271,7 +271,7 @@ TEST(Prompt, FirstPromptClosedByTheSystemGivesNothing) {
   ProgramFolder folder;
   runApplication(folder, [] {
     apptest::answerPrompt("typed", "not kept", Finish::SystemClose);
-    EXPECT_EQ(PromptWin_Run(), db::Value(db::Value::Sequence{}));
+    EXPECT_EQ(PromptWin_Run(), base::Value(base::Value::Sequence{}));
   });
 }
 
@@ -288,7 +288,7 @@ TEST(ErrorBox, ShowsTheTextTitledErrorWithoutOwnerAtStartUp) {
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
   EXPECT_EQ(seen.owner, nullptr);
-  EXPECT_EQ(Status, db::Value(1));
+  EXPECT_EQ(Status, base::Value(1));
   uitest::runWindow(Main, [] {
     uitest::SeenBox inside;
     uitest::answerMessageBox(QMessageBox::Ok, &inside);

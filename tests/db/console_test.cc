@@ -1,7 +1,8 @@
 // Standard output and the end of the program with a console installed, as the
-// windowed program installs its console window: everything written reaches
-// both the stream and the console, and only a failing end waits for Enter.
-#include "db/console.h"
+// windowed program installs its console window: everything written, the
+// engine's fatal errors too, reaches both the stream and the console, and only
+// a failing end waits for Enter.
+#include "base/console.h"
 
 #include <fstream>
 #include <string>
@@ -12,6 +13,10 @@
 namespace db {
 namespace {
 
+using base::Console;
+using base::end_program;
+using base::set_console;
+using base::write_standard_output;
 using testing::run_in_child;
 
 // Keeps what the console showed in a file, since it lives in the child, and

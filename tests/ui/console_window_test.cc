@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/console.h"
+#include "base/console.h"
 #include "tests/ui/driver.h"
 #include "ui/console_window.h"
 #include "ui/dialog_units.h"
@@ -25,11 +25,11 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   ui::testing::setProgramPath("/opt/\xFF/quibo");
   ui::testing::useConsoleWindow(true);
   EXPECT_EQ(ui::testing::consoleWindow(), nullptr) << "nothing written, no window";
-  db::write_standard_output("first line\n");
+  base::write_standard_output("first line\n");
   auto* console = dynamic_cast<ui::ConsoleWindow*>(ui::testing::consoleWindow());
   ASSERT_NE(console, nullptr);
   EXPECT_TRUE(uitest::waitUntilActive(console)) << "it comes up in front";
-  db::write_standard_output("<b>not</b> rich\ttext\n\n");
+  base::write_standard_output("<b>not</b> rich\ttext\n\n");
   EXPECT_EQ(console->toPlainText(), "first line\n<b>not</b> rich\ttext\n\n");
   EXPECT_TRUE(console->isReadOnly());
   EXPECT_TRUE(QFontInfo(console->font()).fixedPitch());
@@ -44,12 +44,12 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
 }
 
 int clicks = 0;
-void countClick(ui::ControlId, int, const db::Value&) { ++clicks; }
+void countClick(ui::ControlId, int, const base::Value&) { ++clicks; }
 
 TEST(ConsoleWindow, ThePauseLastsUntilEnterAndTheOtherWindowsTakeNoInput) {
-  const db::Value center = text("center");
+  const base::Value center = text("center");
   ui::ControlId win = ui::create(ui::KIND_WINDOW, text("window"), 0, center, center, 300, 100,
-                                 db::Value{ui::WS_POPUP, ui::WS_BORDER});
+                                 base::Value{ui::WS_POPUP, ui::WS_BORDER});
   ui::ControlId button = ui::create(ui::KIND_PUSH_BUTTON, text("&add"), win, 10, 10, 60, 20, 0);
   ui::registerHandler(button, ui::EVENT_CLICK, countClick);
   uitest::runWindow(win, [&] {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using db::Value;
+using base::Value;
 using ui::EDGE_EXTENT;
 using ui::EDGE_POSITION;
 using ui::Rect;

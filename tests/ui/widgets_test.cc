@@ -29,7 +29,7 @@
 
 namespace {
 
-using db::Value;
+using base::Value;
 using ui::ControlId;
 using ui::text;
 using uitest::runWindow;

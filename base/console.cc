@@ -1,5 +1,5 @@
 // Standard output, teed to the console, and the end of the program.
-#include "db/console.h"
+#include "base/console.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace db {
+namespace base {
 namespace {
 
 constexpr std::string_view kPause = "\n\nPress Enter...\n";
@@ -46,4 +46,4 @@ void end_program(int status) {
   std::exit(status);
 }
 
-}  // namespace db
+}  // namespace base

@@ -1,12 +1,12 @@
 // Standard output and the end of the program. The engine writes its fatal
-// messages through write_standard_output and ends through end_program; a
-// windowed program whose standard output is no terminal installs a Console
-// that shows that output and the pause before a failing end.
+// messages through write_standard_output and ends through end_program; the
+// window toolkit, when standard output is no terminal, installs a Console that
+// shows that output and the pause before a failing end.
 #pragma once
 
 #include <string_view>
 
-namespace db {
+namespace base {
 
 // Where standard output is shown besides its stream.
 class Console {
@@ -32,4 +32,4 @@ void write_standard_output(std::string_view text);
 // input and output are a terminal. A console set is closed last.
 [[noreturn]] void end_program(int status);
 
-}  // namespace db
+}  // namespace base

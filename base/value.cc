@@ -1,10 +1,10 @@
 // Value construction, text conversion and the key order.
-#include "db/value.h"
+#include "base/value.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace db {
+namespace base {
 namespace {
 
 
@@ -174,4 +174,4 @@ std::string describe(const Value& v) {
   return out + "}";
 }
 
-}  // namespace db
+}  // namespace base
