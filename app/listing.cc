@@ -5,7 +5,7 @@
 
 #include "app/printer_device.h"
 
-namespace app {
+namespace quibo {
 
 namespace {
 
@@ -68,4 +68,4 @@ void WritePrintLine(PrinterDevice& device, int position, const base::Value& name
 
 void WriteListingClosing(PrinterDevice& device) { device.writeByte(kFormFeed); }
 
-}  // namespace app
+}  // namespace quibo

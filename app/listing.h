@@ -9,7 +9,7 @@
 
 #include "base/value.h"
 
-namespace app {
+namespace quibo {
 
 class PrinterDevice;
 
@@ -41,4 +41,4 @@ void WritePrintLine(PrinterDevice& device, int position, const base::Value& name
                     const base::Value& number);
 void WriteListingClosing(PrinterDevice& device);
 
-}  // namespace app
+}  // namespace quibo

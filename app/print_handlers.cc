@@ -24,7 +24,7 @@ bool userAgrees(const char* question, const char* title) {
 }
 
 // The records, one line each, with the bar moving before each line.
-void writeEntries(app::PrinterDevice& printer) {
+void writeEntries(PrinterDevice& printer) {
   // 4.
   const auto n = static_cast<int>(db::record_count());
   ui::setProgressRange(ProgressBar, 1, n);
@@ -34,7 +34,7 @@ void writeEntries(app::PrinterDevice& printer) {
     const base::Value name = db::fetch_record_key(i);
     const base::Value number = db::fetch_record_data(i);
     ui::setProgressPosition(ProgressBar, i);
-    app::WritePrintLine(printer, i, name, number);
+    WritePrintLine(printer, i, name, number);
   }
   // 6.
   ui::setProgressPosition(ProgressBar, 0);
@@ -43,7 +43,7 @@ void writeEntries(app::PrinterDevice& printer) {
 
 }  // namespace
 
-std::unique_ptr<app::PrinterDevice> MakeCupsPrinter() { return std::make_unique<app::CupsPrinter>(); }
+std::unique_ptr<PrinterDevice> MakeCupsPrinter() { return std::make_unique<CupsPrinter>(); }
 
 PrinterFactory MakePrinter = MakeCupsPrinter;
 
@@ -51,16 +51,16 @@ void Print_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*p
   // 1.
   if (!userAgrees("do you want to print?", "print")) return;
   // 2.
-  std::unique_ptr<app::PrinterDevice> printer = MakePrinter();
+  std::unique_ptr<PrinterDevice> printer = MakePrinter();
   if (!printer->open()) {
     showError(ui::text(kPrinterError));
     return;
   }
   // 3.
-  app::WriteListingOpening(*printer);
+  WriteListingOpening(*printer);
   writeEntries(*printer);
   // 7. A job the print system refused is no printed listing.
-  app::WriteListingClosing(*printer);
+  WriteListingClosing(*printer);
   if (!printer->close()) showError(ui::text(kPrinterError));
 }
 

@@ -12,9 +12,9 @@ namespace quibo {
 
 // Makes the device one print goes to. The program's own makes the CUPS
 // printer; tests put a device of their own in its place.
-using PrinterFactory = std::unique_ptr<app::PrinterDevice> (*)();
+using PrinterFactory = std::unique_ptr<PrinterDevice> (*)();
 extern PrinterFactory MakePrinter;
-std::unique_ptr<app::PrinterDevice> MakeCupsPrinter();
+std::unique_ptr<PrinterDevice> MakeCupsPrinter();
 
 void Print_onClick(ui::ControlId self, int event, const base::Value& params);
 void Purge_onClick(ui::ControlId self, int event, const base::Value& params);

@@ -3,7 +3,7 @@
 
 #include <cups/cups.h>
 
-namespace app {
+namespace quibo {
 
 namespace {
 
@@ -62,4 +62,4 @@ void CupsPrinter::release() {
   job_.clear();
 }
 
-}  // namespace app
+}  // namespace quibo

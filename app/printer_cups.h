@@ -10,7 +10,7 @@
 // Declared here so that users of the device need not include CUPS.
 typedef struct cups_dest_s cups_dest_t;
 
-namespace app {
+namespace quibo {
 
 class CupsPrinter final : public PrinterDevice {
  public:
@@ -37,4 +37,4 @@ class CupsPrinter final : public PrinterDevice {
   std::string job_;
 };
 
-}  // namespace app
+}  // namespace quibo

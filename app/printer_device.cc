@@ -1,7 +1,7 @@
 // Text-mode writing shared by every printer device.
 #include "app/printer_device.h"
 
-namespace app {
+namespace quibo {
 
 namespace {
 constexpr char kNewline = '\n';
@@ -28,4 +28,4 @@ void PrinterDevice::writeByte(unsigned char byte) {
   write(std::string_view(&c, 1));
 }
 
-}  // namespace app
+}  // namespace quibo

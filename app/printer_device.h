@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace quibo {
 
 class PrinterDevice {
  public:
@@ -29,4 +29,4 @@ class PrinterDevice {
 // The bytes a text written in text mode turns into.
 std::string ToTextMode(std::string_view text);
 
-}  // namespace app
+}  // namespace quibo

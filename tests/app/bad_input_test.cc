@@ -114,7 +114,7 @@ void editWithNumber(int row, const std::string& number, EditShown* shown) {
 // The bytes of one print, kept past the device's life.
 std::string printed;
 
-class RecordingPrinter final : public app::PrinterDevice {
+class RecordingPrinter final : public quibo::PrinterDevice {
  public:
   bool open() override { return true; }
   bool close() override { return true; }
@@ -123,7 +123,7 @@ class RecordingPrinter final : public app::PrinterDevice {
   void put(std::string_view bytes) override { printed += bytes; }
 };
 
-std::unique_ptr<app::PrinterDevice> makeRecordingPrinter() {
+std::unique_ptr<quibo::PrinterDevice> makeRecordingPrinter() {
   return std::make_unique<RecordingPrinter>();
 }
 
@@ -194,10 +194,10 @@ std::string expectedListing(std::vector<HostileCase> cases) {
 
 // The same listing as the program's own line builder makes it.
 std::string listingOfPrintLines(const std::vector<Entry>& entries) {
-  std::string listing = app::ToTextMode("\n" + app::PrintHeader());
+  std::string listing = quibo::ToTextMode("\n" + quibo::PrintHeader());
   int position = 0;
   for (const Entry& e : inKeyOrder(entries)) {
-    listing += app::ToTextMode(app::PrintLine(++position, base::Value::FromUtf8(e.name),
+    listing += quibo::ToTextMode(quibo::PrintLine(++position, base::Value::FromUtf8(e.name),
                                               base::Value::FromUtf8(e.number)));
   }
   return listing + "\f";

@@ -16,7 +16,7 @@
 
 #include "tests/app/cups_harness_process.h"
 
-namespace app::testing {
+namespace quibo::testing {
 
 namespace {
 
@@ -236,4 +236,4 @@ void PrivateCups::Stop() {
   cupsd_ = -1;
 }
 
-}  // namespace app::testing
+}  // namespace quibo::testing

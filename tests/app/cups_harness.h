@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace app::testing {
+namespace quibo::testing {
 
 class PrivateCups {
  public:
@@ -55,4 +55,4 @@ class PrivateCups {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
 };
 
-}  // namespace app::testing
+}  // namespace quibo::testing

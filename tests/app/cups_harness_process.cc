@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-namespace app::testing {
+namespace quibo::testing {
 
 namespace {
 
@@ -83,4 +83,4 @@ void StopProcess(pid_t pid, std::chrono::milliseconds limit) {
   WaitForProcess(pid, limit);
 }
 
-}  // namespace app::testing
+}  // namespace quibo::testing

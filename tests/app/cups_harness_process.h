@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace app::testing {
+namespace quibo::testing {
 
 // The full path of a program in PATH or the system's sbin folders, or "".
 std::string FindProgram(const std::string& name);
@@ -25,4 +25,4 @@ int WaitForProcess(pid_t pid, std::chrono::milliseconds limit);
 // Asks the child to stop with SIGTERM, then kills it after limit.
 void StopProcess(pid_t pid, std::chrono::milliseconds limit);
 
-}  // namespace app::testing
+}  // namespace quibo::testing

@@ -10,7 +10,7 @@
 
 #include "tests/app/printer_fake.h"
 
-namespace app {
+namespace quibo {
 namespace {
 
 using testing::CapturingPrinter;
@@ -142,4 +142,4 @@ TEST(Listing, WholeListings) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace quibo

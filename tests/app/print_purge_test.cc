@@ -67,7 +67,7 @@ struct Recorded {
 };
 Recorded recorded;
 
-class RecordingPrinter final : public app::PrinterDevice {
+class RecordingPrinter final : public quibo::PrinterDevice {
  public:
   bool open() override {
     ++recorded.opens;
@@ -86,7 +86,7 @@ class RecordingPrinter final : public app::PrinterDevice {
   }
 };
 
-std::unique_ptr<app::PrinterDevice> makeRecordingPrinter() { return std::make_unique<RecordingPrinter>(); }
+std::unique_ptr<quibo::PrinterDevice> makeRecordingPrinter() { return std::make_unique<RecordingPrinter>(); }
 
 // Counts the times the progress bar is shown.
 class ShowCounter : public QObject {
@@ -260,12 +260,12 @@ TEST_F(PrintPurge, PurgingAnEmptyPhoneBookKeepsItUsable) {
 class PrintThroughCups : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(app::testing::PrivateCups::Installed()) << "cupsd is needed (package cups-daemon)";
+    ASSERT_TRUE(quibo::testing::PrivateCups::Installed()) << "cupsd is needed (package cups-daemon)";
     ASSERT_EQ(MakePrinter, &MakeCupsPrinter) << "the program prints through CUPS";
-    cups_ = std::make_unique<app::testing::PrivateCups>();
+    cups_ = std::make_unique<quibo::testing::PrivateCups>();
   }
   ProgramFolder folder_;
-  std::unique_ptr<app::testing::PrivateCups> cups_;
+  std::unique_ptr<quibo::testing::PrivateCups> cups_;
 };
 
 TEST_F(PrintThroughCups, TheListingReachesThePrinterByteForByte) {

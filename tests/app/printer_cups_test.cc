@@ -13,7 +13,7 @@
 #include "app/listing.h"
 #include "tests/app/cups_harness.h"
 
-namespace app {
+namespace quibo {
 namespace {
 
 using testing::PrivateCups;
@@ -105,4 +105,4 @@ TEST_F(CupsPrinterTest, DeviceCanPrintAgainAfterClosing) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace quibo

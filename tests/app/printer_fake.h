@@ -6,7 +6,7 @@
 
 #include "app/printer_device.h"
 
-namespace app::testing {
+namespace quibo::testing {
 
 class CapturingPrinter final : public PrinterDevice {
  public:
@@ -27,4 +27,4 @@ class CapturingPrinter final : public PrinterDevice {
   void put(std::string_view b) override { bytes += b; }
 };
 
-}  // namespace app::testing
+}  // namespace quibo::testing
