@@ -9,10 +9,6 @@
 namespace quibo {
 namespace {
 
-constexpr int kMouseMove = 0x200;
-constexpr int kLeftButtonDown = 0x201;
-constexpr int kLeftButtonUp = 0x202;
-
 int coordinate(const base::Value& pair, std::size_t index) {
   return static_cast<int>(pair.elements()[index].number());
 }
@@ -35,19 +31,19 @@ void followPointer() {
 void Main_onMouse(ui::ControlId /*self*/, int /*event*/, const base::Value& params) {
   const int message = coordinate(params, 0);
   switch (message) {
-    case kLeftButtonDown:  // 1.
+    case ui::WM_LBUTTONDOWN:
       Dragging = 1;
       ui::captureMouse(Main);
       DragOffset = ui::pointerClientPosition(Main);
       break;
-    case kLeftButtonUp:  // 2. Every release ends a drag, under way or not.
+    case ui::WM_LBUTTONUP:  // every release ends a drag, under way or not
       Dragging = 0;
       ui::endMouseCapture();
       break;
-    case kMouseMove:  // 3.
+    case ui::WM_MOUSEMOVE:
       if (Dragging != 0) followPointer();
       break;
-    default: break;  // 4.
+    default: break;  // other buttons and the wheel do nothing
   }
 }
 

@@ -17,8 +17,6 @@
 namespace ui {
 namespace {
 
-const base::Value kNoParams = base::Value(base::Value::Sequence{});
-
 Rect screenArea() {
   QRect g = QGuiApplication::primaryScreen()->geometry();
   return {g.x(), g.y(), g.width(), g.height()};
@@ -42,7 +40,7 @@ QWidget* makeButton(int kind, const base::Value& caption, QWidget* host, std::ui
   button->setDefault(kind == KIND_DEFAULT_BUTTON);
   button->setFocusPolicy(focusFor(style));
   QObject::connect(button, &QPushButton::clicked,
-                   [id] { detail::raiseEvent(id, EVENT_CLICK, kNoParams); });
+                   [id] { detail::raiseEvent(id, EVENT_CLICK, detail::kNoParams); });
   return button;
 }
 

@@ -16,8 +16,6 @@
 namespace ui {
 namespace {
 
-const base::Value kNoParams = base::Value(base::Value::Sequence{});
-
 struct Loop {
   ControlId window = 0;
   QEventLoop loop;
@@ -79,7 +77,7 @@ void WinMain(ControlId window, int) {
   Loop l;
   l.window = window;
   mainLoop = &l;
-  detail::raiseEvent(window, EVENT_OPEN, kNoParams);
+  detail::raiseEvent(window, EVENT_OPEN, detail::kNoParams);
   if (!l.closed) {
     showAndActivate(c->widget);
     runUntilClosed(l);

@@ -1,5 +1,5 @@
-// The numbers the toolkit's callers use: control kinds, event codes, window
-// styles and the placement markers.
+// The numbers the toolkit's callers use: control kinds, event codes, mouse
+// messages, window styles and the placement markers.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,26 @@ inline constexpr int KIND_PROGRESS_BAR = 36;
 inline constexpr int EVENT_MOUSE = 3;
 inline constexpr int EVENT_CLICK = 4;
 inline constexpr int EVENT_OPEN = 13;
+
+// The message numbers and key masks that mouse events carry to handlers, as
+// {message, x, y, key mask, wheel turn}.
+inline constexpr int WM_MOUSEMOVE = 0x200;
+inline constexpr int WM_LBUTTONDOWN = 0x201;
+inline constexpr int WM_LBUTTONUP = 0x202;
+inline constexpr int WM_LBUTTONDBLCLK = 0x203;
+inline constexpr int WM_RBUTTONDOWN = 0x204;
+inline constexpr int WM_RBUTTONUP = 0x205;
+inline constexpr int WM_RBUTTONDBLCLK = 0x206;
+inline constexpr int WM_MBUTTONDOWN = 0x207;
+inline constexpr int WM_MBUTTONUP = 0x208;
+inline constexpr int WM_MBUTTONDBLCLK = 0x209;
+inline constexpr int WM_MOUSEWHEEL = 0x20A;
+
+inline constexpr int MK_LBUTTON = 0x1;
+inline constexpr int MK_RBUTTON = 0x2;
+inline constexpr int MK_SHIFT = 0x4;
+inline constexpr int MK_CONTROL = 0x8;
+inline constexpr int MK_MBUTTON = 0x10;
 
 // Window styles.
 inline constexpr std::uint32_t WS_POPUP = 0x80000000;

@@ -35,6 +35,8 @@ std::vector<ControlId> childrenOf(ControlId window);
 void setHandler(ControlId id, int event, Handler handler);
 // Calls the handler of that control and event, when there is one.
 void raiseEvent(ControlId id, int event, const base::Value& params);
+// The parameters of an event that carries none: clicks and the open event.
+inline const base::Value kNoParams = base::Value(base::Value::Sequence{});
 
 // Destroys every window and forgets every control and handler.
 void releaseAll();
