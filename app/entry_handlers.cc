@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/list_row.h"
+#include "app/message_boxes.h"
 #include "app/prompt.h"
 #include "db/engine.h"
 #include "ui/text.h"
@@ -26,29 +27,27 @@ const base::Value& numberOf(const base::Value& answer) { return answer.elements(
 }  // namespace
 
 void Add_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
-  // 1-2. The prompt opens with the empty fields the last prompt left.
+  // The prompt opens with the empty fields the last prompt left; Cancel
+  // gives no answer.
   const base::Value answer = PromptWin_Run();
   if (answer.size() == 0) return;
-  // 3.
   const base::Value& name = nameOf(answer);
   const base::Value& number = numberOf(answer);
-  // 4. Only the name must be there; blanks and an empty number are kept.
+  // Only the name must be there; blanks and an empty number are kept.
   if (name.size() == 0) {
     showError(ui::text("blank entries not allowed"));
     return;
   }
-  // 5.
   if (db::search_key(name) > 0) {
     showError(ui::concat(quoted(name), ui::text(" already exists")));
     return;
   }
-  // 6.
   Status = db::insert_record(name, number);
   if (Status.number() != db::RESULT_OK) {
     showError(ui::concat(ui::text("could not insert "), quoted(name)));
     return;
   }
-  // 7. The row goes where the engine put the record.
+  // The row goes where the engine put the record, and is selected.
   const db::KeySearchResult k = db::search_key(name);
   if (k <= 0) {
     showError(ui::concat(ui::text("could not find "), quoted(name)));
@@ -60,34 +59,30 @@ void Add_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*par
 }
 
 void Delete_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
-  // 1. Nothing selected, nothing deleted; no question asked.
+  // Nothing selected, nothing deleted; no question is asked.
   const int i = ui::getIndex(PhoneList);
   if (i == kNoRow) return;
-  // 2-3.
   db::erase_record(i);
   ui::deleteListItem(PhoneList, i);
-  // 4. The row that moved up takes the selection; after the last row, none.
+  // The row that moved up takes the selection; after the last row, none.
   if (i <= ui::getCount(PhoneList)) ui::setIndex(PhoneList, i);
 }
 
 void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*params*/) {
-  // 1.
   const int i = ui::getIndex(PhoneList);
   if (i == kNoRow) return;
-  // 2-3. The name is shown but is the key, so it cannot be changed.
+  // The prompt shows the entry. The name is the key, so it cannot be changed.
   const base::Value key = db::fetch_record_key(i);
   const base::Value number = db::fetch_record_data(i);
   ui::setText(NameField, key);
   ui::setText(NumberField, number);
   ui::enableControl(NameField, false);
-  // 4-5. The next add must be able to type a name, whatever happened here.
+  // The next add must be able to type a name, whatever happened here.
   const base::Value answer = PromptWin_Run();
   ui::enableControl(NameField, true);
-  // 6.
   if (answer.size() == 0) return;
-  // 7. The key, and so the position, stays.
+  // The key, and so the position, stays: the row is replaced where it is.
   db::update_record_data(i, numberOf(answer));
-  // 8.
   ui::deleteListItem(PhoneList, i);
   ui::insertListItem(PhoneList, ListRow(nameOf(answer), numberOf(answer)), i);
   ui::setIndex(PhoneList, i);

@@ -5,7 +5,8 @@
 
 #include "app/globals.h"
 #include "app/list_row.h"
-#include "app/prompt.h"
+#include "app/message_boxes.h"
+#include "app/record_progress.h"
 #include "db/engine.h"
 #include "ui/text.h"
 #include "ui/toolkit.h"
@@ -32,34 +33,27 @@ bool openPhoneBook() {
   // gone, and is made afresh below. What cannot be put back makes the open
   // or the creation below fail.
   db::recover_database(path);
-  // 1. Anything at the path, a directory too, counts as present.
+  // Anything at the path, a directory too, counts as present.
   if (!ui::dir(DbFile).is_sequence()) {
-    // 2. Absent: create the file and its table.
     return succeeded(db::create_database(path, db::LOCKING_NONE), "could not create file: ",
                      DbFile) &&
            succeeded(db::add_table(TableName), "could not create table: ", TableName);
   }
-  // 3. Present: open it and select the table.
   return succeeded(db::open_database(path, db::LOCKING_NONE), "could not open file: ", DbFile) &&
          succeeded(db::use_table(TableName), "could not select table: ", TableName);
 }
 
-// Loading the list, one row per record in record order.
+// Loading the list, one row per record in record order; the bar moves before
+// each record is read.
 void loadList() {
-  // 4.
-  const auto n = static_cast<int>(db::record_count());
-  ui::setProgressRange(ProgressBar, 1, n);
-  ui::showControl(ProgressBar, true);
-  // 5. The bar moves before each record is read.
+  const int n = beginRecordProgress();
   for (int i = 1; i <= n; ++i) {
     ui::setProgressPosition(ProgressBar, i);
     const base::Value key = db::fetch_record_key(i);
     const base::Value data = db::fetch_record_data(i);
     ui::appendListItem(PhoneList, ListRow(key, data));
   }
-  // 6.
-  ui::setProgressPosition(ProgressBar, 0);
-  ui::showControl(ProgressBar, false);
+  endRecordProgress();
 }
 
 }  // namespace

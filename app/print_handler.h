@@ -1,5 +1,5 @@
-// The click handlers of "&print" and "p&urge": the whole phone book as a
-// listing on the printer, and emptying the phone book.
+// The click handler of "&print": the whole phone book as a listing on the
+// printer.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,5 @@ extern PrinterFactory MakePrinter;
 std::unique_ptr<PrinterDevice> MakeCupsPrinter();
 
 void Print_onClick(ui::ControlId self, int event, const base::Value& params);
-void Purge_onClick(ui::ControlId self, int event, const base::Value& params);
 
 }  // namespace quibo

@@ -8,10 +8,9 @@
 namespace quibo {
 namespace {
 const base::Value kNoAnswer = base::Value(base::Value::Sequence{});
-constexpr int kErrorBoxStyle = ui::MB_OK | ui::MB_ICONEXCLAMATION;
 }  // namespace
 
-base::Value PromptResult = base::Value(base::Value::Sequence{});
+base::Value PromptResult = kNoAnswer;
 
 base::Value PromptWin_Run() {
   PromptResult = kNoAnswer;
@@ -30,10 +29,6 @@ void PromptWin_Handler(ui::ControlId self, int, const base::Value&) {
   ui::setText(NameField, ui::text(""));
   ui::setText(NumberField, ui::text(""));
   ui::requestClose(PromptWin);
-}
-
-void showError(const base::Value& message) {
-  Status = ui::showMessageBox(message, ui::text("Error"), kErrorBoxStyle);
 }
 
 }  // namespace quibo

@@ -1,4 +1,4 @@
-// The modal prompt for a name and a number, and the error box.
+// The modal prompt for a name and a number.
 #pragma once
 
 #include "base/value.h"
@@ -14,8 +14,5 @@ base::Value PromptWin_Run();
 
 // Click handler of OkButton and CancelButton.
 void PromptWin_Handler(ui::ControlId self, int event, const base::Value& params);
-
-// The error box: the message, titled "Error", with one OK button.
-void showError(const base::Value& message);
 
 }  // namespace quibo

@@ -15,7 +15,7 @@
 
 #include "app/globals.h"
 #include "app/listing.h"
-#include "app/print_handlers.h"
+#include "app/print_handler.h"
 #include "app/printer_device.h"
 #include "base/value.h"
 #include "tests/app/app_driver.h"

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/print_handlers.h"
+#include "app/print_handler.h"
+#include "app/purge_handler.h"
 #include "app/printer_device.h"
 #include "db/engine.h"
 #include "tests/app/app_driver.h"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
+#include "app/message_boxes.h"
 #include "app/prompt.h"
 #include "app/startup.h"
 #include "tests/app/app_driver.h"
