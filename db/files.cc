@@ -3,6 +3,7 @@
 
 #include "db/file_layer.h"
 #include "db/format.h"
+#include "db/primitives.h"
 #include "db/runs.h"
 
 namespace db {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "db/primitives.h"
+#include "db/result_codes.h"
 
 namespace db {
 

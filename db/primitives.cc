@@ -1,27 +1,13 @@
-// Engine state, byte primitives and the fatal path.
+// The byte primitives on the current database file.
 #include "db/primitives.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "base/console.h"
 #include "db/coding.h"
-#include "db/env.h"
+#include "db/fatal.h"
 #include "db/file_layer.h"
 
 namespace db {
-
-int current_file = file::kNoFile;
-std::int64_t current_table_entry = -1;
-RecordPointers record_pointers;
-FatalHandler fatal_handler = default_fatal;
-
-void init_engine_state() {
-  current_file = file::kNoFile;
-  current_table_entry = -1;
-  record_pointers.clear();
-  fatal_handler = default_fatal;
-}
 
 std::uint32_t read_u32() {
   std::uint32_t v = 0;
@@ -98,19 +84,6 @@ void flush_writes() {
     case file::CommitResult::kWriteRefused:
       report_fatal("could not write to the database file");
   }
-}
-
-void report_fatal(const std::string& message) {
-  // What the operation cut short has changed so far must not reach the file.
-  file::abandon_writes();
-  fatal_handler(message);
-  std::abort();  // every handler ends the program; none may return here
-}
-
-void default_fatal(const std::string& message) {
-  std::string line = "Fatal Database Error: " + message + "\n";
-  base::write_standard_output(line);
-  base::end_program(1);
 }
 
 }  // namespace db

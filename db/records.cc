@@ -14,6 +14,7 @@
 #include "db/alloc.h"
 #include "db/coding.h"
 #include "db/format.h"
+#include "db/primitives.h"
 #include "db/runs.h"
 #include "db/serialize.h"
 #include "db/tables.h"

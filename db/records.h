@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "db/primitives.h"
+#include "db/result_codes.h"
 #include "db/value.h"
 
 namespace db {

@@ -8,6 +8,7 @@
 #include "db/alloc.h"
 #include "db/damage.h"
 #include "db/format.h"
+#include "db/primitives.h"
 #include "db/runs.h"
 
 namespace db {
