@@ -50,29 +50,13 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 
 QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
-
 std::u32string codesOf(const std::string& utf8) { return base::Value::FromUtf8(utf8).ToCodes(); }
-
-// The entries in the engine's key order: by character codes.
-std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return codesOf(a.name) < codesOf(b.name);
-  });
-  return entries;
-}
 
 int rowOfName(const std::vector<Entry>& entries, const std::string& name) {
   const std::vector<Entry> ordered = inKeyOrder(entries);
   const auto at = std::find_if(ordered.begin(), ordered.end(),
                                [&](const Entry& e) { return e.name == name; });
   return static_cast<int>(at - ordered.begin()) + 1;
-}
-
-// The file holds exactly entries, in key order, and is intact.
-void expectBook(const ProgramFolder& folder, const std::vector<Entry>& entries) {
-  EXPECT_EQ(apptest::readPhoneBook(bookIn(folder)), inKeyOrder(entries));
-  EXPECT_EQ(db::testing::check_database_file(bookIn(folder).string()), std::vector<std::string>{});
 }
 
 // A tab typed into a field moves the focus on, and 10,000 typed characters

@@ -1,13 +1,14 @@
 // Reading and writing phone books with the engine, and reading the list.
 #include "tests/app/book_file.h"
 
+#include <algorithm>
 #include <fstream>
-
 
 #include <gtest/gtest.h>
 
 #include "app/globals.h"
 #include "db/engine.h"
+#include "tests/db/file_checker.h"
 #include "tests/ui/driver.h"
 #include "ui/list_box.h"
 #include "ui/text.h"
@@ -31,6 +32,15 @@ std::vector<std::string> listRows() {
   if (!list) return rows;
   for (int i = 0; i < list->count(); ++i) rows.push_back(list->rowText(i).toStdString());
   return rows;
+}
+
+std::filesystem::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
+
+std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return base::Value::FromUtf8(a.name).ToCodes() < base::Value::FromUtf8(b.name).ToCodes();
+  });
+  return entries;
 }
 
 std::vector<Entry> readPhoneBook(const std::filesystem::path& file) {
@@ -59,6 +69,13 @@ void writePhoneBook(const std::filesystem::path& file, const std::vector<Entry>&
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void expectBook(const ProgramFolder& folder, const std::vector<Entry>& entries,
+                const std::string& what) {
+  EXPECT_EQ(readPhoneBook(bookIn(folder)), inKeyOrder(entries)) << what;
+  EXPECT_EQ(db::testing::check_database_file(bookIn(folder).string()), std::vector<std::string>{})
+      << what;
 }
 
 }  // namespace apptest

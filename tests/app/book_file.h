@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/app_driver.h"
+
 namespace apptest {
 
 // One entry, in UTF-8.
@@ -23,6 +25,12 @@ std::vector<std::string> rowsOf(const std::vector<Entry>& entries);
 // The rows of PhoneList, read from its widget.
 std::vector<std::string> listRows();
 
+// The phone book beside the program in the folder.
+std::filesystem::path bookIn(const ProgramFolder& folder);
+
+// The entries in the engine's key order: by character codes.
+std::vector<Entry> inKeyOrder(std::vector<Entry> entries);
+
 // The records of "phonebook" in the file, in record order.
 std::vector<Entry> readPhoneBook(const std::filesystem::path& file);
 
@@ -30,5 +38,10 @@ std::vector<Entry> readPhoneBook(const std::filesystem::path& file);
 void writePhoneBook(const std::filesystem::path& file, const std::vector<Entry>& entries);
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& file);
+
+// The book in the folder holds exactly the entries, in key order, and is
+// intact; what says when, in a failure's message.
+void expectBook(const ProgramFolder& folder, const std::vector<Entry>& entries,
+                const std::string& what = "");
 
 }  // namespace apptest

@@ -36,23 +36,7 @@ using namespace quibo;
 
 constexpr int kNoRow = 0;
 
-fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
-
 // The entries in the engine's key order: by character codes.
-std::vector<Entry> inKeyOrder(std::vector<Entry> entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return base::Value::FromUtf8(a.name).ToCodes() < base::Value::FromUtf8(b.name).ToCodes();
-  });
-  return entries;
-}
-
-// The file holds exactly entries, in key order, and is intact.
-void expectBook(const ProgramFolder& folder, const std::vector<Entry>& entries, const char* what) {
-  EXPECT_EQ(apptest::readPhoneBook(bookIn(folder)), inKeyOrder(entries)) << what;
-  EXPECT_EQ(db::testing::check_database_file(bookIn(folder).string()), std::vector<std::string>{})
-      << what;
-}
-
 // Adds and expects the error box with message; returns nothing, checks it.
 void addExpectingError(const QString& name, const QString& number, const std::string& message) {
   uitest::SeenBox seen;

@@ -36,8 +36,6 @@ using namespace quibo;
 constexpr std::size_t kInitialLayoutBytes = 147;
 constexpr std::size_t kNewPhoneBookBytes = 449;
 
-fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
-
 TEST(Open, FirstRunCreatesTheFileWithOneEmptyTable) {
   ProgramFolder folder;
   bool ran = false;

@@ -59,7 +59,6 @@ constexpr int kUserStepMs = 20;
 const std::vector<Entry> kFive = {
     {"Ann", "1"}, {"Bob", "2"}, {"Cyd", "3"}, {"Dan", "4"}, {"Eve", "5"}};
 
-fs::path bookIn(const ProgramFolder& folder) { return folder.path() / "quibo.vmb"; }
 fs::path reportIn(const ProgramFolder& folder) { return folder.path() / "report"; }
 
 std::string readFile(const fs::path& path) {

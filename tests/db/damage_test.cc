@@ -18,8 +18,6 @@
 namespace db::testing {
 namespace {
 
-Value text(const char* s) { return Value::FromUtf8(s); }
-
 struct DamageCase {
   const char* what;
   std::function<void(Bytes&)> damage;

@@ -19,8 +19,6 @@
 namespace db::testing {
 namespace {
 
-Value text(const std::string& s) { return Value::FromUtf8(s); }
-
 std::string joined(const std::vector<std::string>& problems) {
   std::string out;
   for (const std::string& p : problems) out += p + "\n";

@@ -26,8 +26,6 @@ constexpr std::uint32_t kFirstBlock = 151;
 constexpr std::uint32_t kFirstIndex = 355;
 constexpr std::int64_t kEmptyTableFileSize = 441;
 
-Value text(std::string_view s) { return Value::FromUtf8(s); }
-
 // A text whose encoding takes exactly n bytes (n >= 2).
 Value text_of_encoded_length(std::size_t n) { return Value::FromUtf8(std::string(n - 2, 'x')); }
 
@@ -467,7 +465,6 @@ TEST_F(RecordsTest, MissingTableIsFatal) {
   EXPECT_EQ(record_count(), 0);
   EXPECT_EQ(search_key(text("Ann")), -1);
 }
-
 
 // A file damaged under the selected table: the walk over its index must end
 // the program rather than write through counts it cannot trust.

@@ -14,8 +14,6 @@
 namespace db::testing {
 namespace {
 
-Value text(const char* s) { return Value::FromUtf8(s); }
-
 class TablesTest : public EngineTest {
  protected:
   void SetUp() override {

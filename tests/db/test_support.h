@@ -1,19 +1,25 @@
-// Shared helpers of the engine tests: a fresh folder per test, whole-file
-// reads, the file's 32-bit numbers in an image of it, and running code in a
-// child process to watch how it ends.
+// Shared helpers of the engine tests: texts, a fresh folder per test,
+// whole-file reads, the file's 32-bit numbers in an image of it, and running
+// code in a child process to watch how it ends.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "db/value.h"
+
 namespace db::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A text value from UTF-8.
+inline Value text(std::string_view utf8) { return Value::FromUtf8(utf8); }
 
 // A test with its own empty folder and a freshly initialised engine.
 class EngineTest : public ::testing::Test {
