@@ -50,38 +50,44 @@ bool BufferedFile::seek(std::int64_t position) {
   return true;
 }
 
-BufferedFile::Page* BufferedFile::page(std::int64_t number) {
-  if (static_cast<std::size_t>(number) >= pages_.size()) pages_.resize(number + 1);
-  if (Page* p = pages_[number].get()) return p;
-
-  auto fresh = std::make_unique<Page>();
+bool BufferedFile::load_page(std::int64_t number, Page& page) {
   const std::int64_t base = number * kPageSize;
+  long got = 0;
   if (base < disk_length_) {
     const std::size_t want = static_cast<std::size_t>(std::min(kPageSize, disk_length_ - base));
-    const long got = file_->ReadAt(base, fresh->data, want);
-    if (got < 0) return nullptr;
-    std::memset(fresh->data + got, 0, kPageSize - got);
-  } else {
-    std::memset(fresh->data, 0, sizeof fresh->data);
+    got = file_->ReadAt(base, page.data, want);
+    if (got < 0) return false;
   }
+  // Past the end of the file a page reads as zeros.
+  std::memset(page.data + got, 0, static_cast<std::size_t>(kPageSize - got));
+  return true;
+}
 
+void BufferedFile::make_resident(std::int64_t number) {
   // When every resident page is dirty there is nothing to drop: grow at once
   // rather than scan them all for each new page.
   if (resident_.size() < kMaxResidentPages || dirty_.size() >= resident_.size()) {
     resident_.push_back(number);
-  } else {
-    // Drop the oldest clean page; when all are dirty the cache grows instead.
-    bool replaced = false;
-    for (std::size_t tries = 0; tries < resident_.size() && !replaced; ++tries) {
-      const std::size_t slot = clock_++ % resident_.size();
-      const std::int64_t victim = resident_[slot];
-      if (pages_[victim]->dirty || pages_[victim].get() == win_page_) continue;
-      pages_[victim].reset();
-      resident_[slot] = number;
-      replaced = true;
-    }
-    if (!replaced) resident_.push_back(number);
+    return;
   }
+  // Drop the oldest clean page; when all are dirty the cache grows instead.
+  for (std::size_t tries = 0; tries < resident_.size(); ++tries) {
+    const std::size_t slot = clock_++ % resident_.size();
+    const std::int64_t victim = resident_[slot];
+    if (pages_[victim]->dirty || pages_[victim].get() == win_page_) continue;
+    pages_[victim].reset();
+    resident_[slot] = number;
+    return;
+  }
+  resident_.push_back(number);
+}
+
+BufferedFile::Page* BufferedFile::page(std::int64_t number) {
+  if (static_cast<std::size_t>(number) >= pages_.size()) pages_.resize(number + 1);
+  if (Page* p = pages_[number].get()) return p;
+  auto fresh = std::make_unique<Page>();
+  if (!load_page(number, *fresh)) return nullptr;
+  make_resident(number);
   pages_[number] = std::move(fresh);
   return pages_[number].get();
 }

@@ -80,6 +80,10 @@ class BufferedFile {
   void leave_window();
   // The page, loaded from the system if needed; null when it cannot be read.
   Page* page(std::int64_t number);
+  bool load_page(std::int64_t number, Page& page);
+  // Counts a page just loaded among the resident ones, dropping the oldest
+  // clean page when the cache is full.
+  void make_resident(std::int64_t number);
   void make_dirty(std::int64_t number, Page* p);
   // Writes the dirty pages, each run of neighbours in one call.
   bool write_dirty_pages();
