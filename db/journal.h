@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "db/env.h"
 
@@ -44,7 +43,6 @@ class Journal {
   bool begin_creation();
   // The file could not be made after all.
   void cancel_creation();
-  bool creating() const { return state_ == State::kCreation; }
 
   // The bytes at offset as the file holds them, before the operation first
   // changes them.
