@@ -7,12 +7,12 @@
 
 namespace quibo {
 
-extern base::Value DbFile;     // full path of the phone-book database file
-extern base::Value TableName;  // "phonebook"
-extern base::Value AppTitle;   // window text of Main and caption of TitleLabel
-extern base::Value Status;     // result of the last message box, engine call or list operation
-extern base::Value DragOffset; // pointer position in Main's client area when a drag began
-extern int Dragging;         // 1 while Main is being dragged
+extern base::Value DbFile;      // full path of the phone-book database file
+extern base::Value TableName;   // "phonebook"
+extern base::Value AppTitle;    // window text of Main and caption of TitleLabel
+extern base::Value Status;      // result of the last message box, engine call or list operation
+extern base::Value DragOffset;  // pointer position in Main's client area when a drag began
+extern int Dragging;            // while Main is being dragged: 1, otherwise 0
 
 extern ui::ControlId Main, TitleLabel, MinimizeButton, AddButton, DeleteButton, EditButton,
     PrintButton, PurgeButton, QuitButton, ProgressBar, PhoneList;

@@ -66,8 +66,7 @@ base::Value entryOf(const std::filesystem::directory_entry& entry) {
   std::uintmax_t size = isDirectory ? 0 : entry.file_size(error);
   if (error) size = 0;
   return base::Value{base::Value::FromSystemText(entry.path().filename().string()),
-                   text(isDirectory ? "d" : ""),
-                   static_cast<std::int64_t>(size)};
+                     text(isDirectory ? "d" : ""), static_cast<std::int64_t>(size)};
 }
 
 }  // namespace
