@@ -76,15 +76,20 @@ void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*pa
   const base::Value number = db::fetch_record_data(i);
   ui::setText(NameField, key);
   ui::setText(NumberField, number);
+  const base::Value shownNumber = ui::getText(NumberField);
   ui::enableControl(NameField, false);
   // The next add must be able to type a name, whatever happened here.
   const base::Value answer = PromptWin_Run();
   ui::enableControl(NameField, true);
   if (answer.size() == 0) return;
+  // Data that is no plain text (a number, a nested sequence) shows only as
+  // its text: left as the field showed it, it stays as it is stored.
+  const bool keptAsStored = numberOf(answer) == shownNumber && !(shownNumber == number);
+  const base::Value& newNumber = keptAsStored ? number : numberOf(answer);
   // The key, and so the position, stays: the row is replaced where it is.
-  db::update_record_data(i, numberOf(answer));
+  if (!keptAsStored) db::update_record_data(i, newNumber);
   ui::deleteListItem(PhoneList, i);
-  ui::insertListItem(PhoneList, ListRow(nameOf(answer), numberOf(answer)), i);
+  ui::insertListItem(PhoneList, ListRow(key, newNumber), i);
   ui::setIndex(PhoneList, i);
 }
 

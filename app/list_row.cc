@@ -1,16 +1,12 @@
+// A row of the phone list, from whatever the record holds.
 #include "app/list_row.h"
 
 namespace quibo {
 
 base::Value ListRow(const base::Value& name, const base::Value& number) {
-  constexpr int kTab = 9;
-  base::Value::Sequence row;
-  row.reserve(name.size() + number.size() + 2);
-  row.emplace_back(kTab);
-  row.insert(row.end(), name.elements().begin(), name.elements().end());
-  row.emplace_back(kTab);
-  row.insert(row.end(), number.elements().begin(), number.elements().end());
-  return base::Value(std::move(row));
+  constexpr char32_t kTab = 9;
+  // A record may hold any value: the row shows each as its text.
+  return base::Value::FromCodes(kTab + name.ToCodes() + kTab + number.ToCodes());
 }
 
 }  // namespace quibo

@@ -1,6 +1,7 @@
 // Value construction, text conversion and the key order.
 #include "base/value.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -113,16 +114,19 @@ bool Value::is_integer() const {
 }
 
 std::u32string Value::ToCodes() const {
+  if (is_number()) {
+    const std::string digits = NumberText(number());
+    return std::u32string(digits.begin(), digits.end());
+  }
   std::u32string out;
-  if (!is_sequence()) return out;
   out.reserve(elements().size());
   for (const Value& e : elements()) out += CodeOf(e);
   return out;
 }
 
 std::string Value::ToUtf8() const {
+  if (is_number()) return NumberText(number());
   std::string out;
-  if (!is_sequence()) return out;
   out.reserve(elements().size());
   for (const Value& e : elements()) append_utf8(out, CodeOf(e));
   return out;
@@ -141,6 +145,19 @@ std::string Value::ToSystemText() const {
     }
   }
   return out;
+}
+
+std::string NumberText(double x) {
+  // Every whole number up to 2^53 is held exactly; above it the digits in
+  // fixed form would only spell out rounding.
+  constexpr double kLargestExactWhole = 9007199254740992.0;
+  const bool whole = std::isfinite(x) && x == std::trunc(x) && std::fabs(x) <= kLargestExactWhole;
+  // The shortest form of any double takes at most 24 characters.
+  char text[32];
+  const std::to_chars_result end = whole
+                                       ? std::to_chars(text, text + sizeof text, x, std::chars_format::fixed)
+                                       : std::to_chars(text, text + sizeof text, x);
+  return std::string(text, end.ptr);
 }
 
 bool operator==(const Value& a, const Value& b) { return compare(a, b) == 0; }

@@ -53,15 +53,19 @@ class Value {
   Sequence& elements() { return std::get<Sequence>(v_); }
   std::size_t size() const { return is_sequence() ? elements().size() : 0; }
 
-  // The sequence read as character codes, encoded as UTF-8. Elements that are
-  // no valid code point (not whole, negative, surrogates, above U+10FFFF, or
-  // nested sequences) become U+FFFD.
+  // How the value shows as text, wherever it meets the user (a row of the
+  // list, a field, a printed line, a box): a sequence as its elements read as
+  // character codes, each element that is no valid code point (not whole,
+  // negative, a surrogate, above U+10FFFF, or a nested sequence) as U+FFFD; a
+  // number as NumberText gives it. A file may hold any value as a key or as
+  // data, so nothing here assumes a text.
+  std::u32string ToCodes() const;
+  // The same characters encoded as UTF-8.
   std::string ToUtf8() const;
   // The bytes FromSystemText read this text from: UTF-8, with the codes
   // U+DC80 to U+DCFF as single bytes and anything else ToUtf8 turns to
   // U+FFFD as U+FFFD.
   std::string ToSystemText() const;
-  std::u32string ToCodes() const;
   // The character an element of a text stands for: its code point, or U+FFFD
   // for anything that is not one. Inline: every character of every text shown
   // passes here.
@@ -87,6 +91,12 @@ class Value {
 int compare(const Value& a, const Value& b);
 // The same order for two numbers.
 inline int compare_numbers(double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); }
+
+// A number as the user sees it: a whole number that a double holds exactly
+// as its decimal digits (and a minus sign), never with an exponent; any other
+// number in the shortest form that reads back as that number ("2.5",
+// "1e+300", "inf", "nan").
+std::string NumberText(double x);
 
 // Debug form, used by test failure messages.
 std::string describe(const Value& v);

@@ -13,7 +13,7 @@ base::Value concat(const base::Value& a, const base::Value& b) {
 }
 
 QString toQString(const base::Value& text) {
-  if (!text.is_sequence()) return QString::number(text.number());
+  if (text.is_number()) return QString::fromStdString(base::NumberText(text.number()));
   // At most two UTF-16 units a character, written in place.
   QString out(2 * static_cast<qsizetype>(text.elements().size()), Qt::Uninitialized);
   QChar* at = out.data();

@@ -1,7 +1,9 @@
 // Hostile but legal entries through the real widgets: texts of 10,000
 // characters, characters outside the Basic Multilingual Plane, names made of
 // blanks, tabs inside names and numbers. Each is stored and shown back
-// exactly, printed fitted by characters, and leaves the file intact.
+// exactly, printed fitted by characters, and leaves the file intact. And
+// records that hold no text at all, as any file may: each is shown, printed,
+// edited and deleted, and stays as stored unless the user changes it.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "app/print_handler.h"
 #include "app/printer_device.h"
 #include "base/value.h"
+#include "db/engine.h"
 #include "tests/app/app_driver.h"
 #include "tests/app/book_file.h"
 #include "tests/app/user_actions.h"
@@ -256,6 +259,104 @@ TEST_F(BadInput, AHostileNameStoredAlreadyIsRefusedWithItsExactText) {
     EXPECT_EQ(apptest::listRows(), rowsOf(inKeyOrder(book)));
   });
   expectBook(folder_, book);
+}
+
+// Records as a file may hold them: keys and data that are numbers, or
+// sequences holding elements that are no character. Each shows as its text:
+// a number as its digits, any element that is no character as U+FFFD.
+struct StoredRecord {
+  base::Value key;
+  base::Value data;
+};
+
+const std::string kNoCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+base::Value t(const char* utf8) { return base::Value::FromUtf8(utf8); }
+
+void writeRecords(const fs::path& file, const std::vector<StoredRecord>& records) {
+  ASSERT_EQ(db::create_database(file.string(), db::LOCKING_NONE), db::RESULT_OK);
+  ASSERT_EQ(db::add_table(t("phonebook")), db::RESULT_OK);
+  for (const StoredRecord& r : records) {
+    ASSERT_EQ(db::insert_record(r.key, r.data), db::RESULT_OK) << base::describe(r.key);
+  }
+}
+
+std::vector<std::string> readRecords(const fs::path& file) {
+  std::vector<std::string> records;
+  EXPECT_EQ(db::open_database(file.string(), db::LOCKING_NONE), db::RESULT_OK);
+  EXPECT_EQ(db::use_table(t("phonebook")), db::RESULT_OK);
+  for (std::int64_t i = 1; i <= db::record_count(); ++i) {
+    records.push_back(base::describe(db::fetch_record_key(i)) + " : " +
+                      base::describe(db::fetch_record_data(i)));
+  }
+  return records;
+}
+
+std::vector<std::string> describeAll(const std::vector<StoredRecord>& records) {
+  std::vector<std::string> out;
+  for (const StoredRecord& r : records) {
+    out.push_back(base::describe(r.key) + " : " + base::describe(r.data));
+  }
+  return out;
+}
+
+TEST_F(BadInput, RecordsThatHoldNoTextAreShownPrintedEditedAndDeleted) {
+  const base::Value nestedKey{'N', 'e', base::Value{1, 2}, 's', 't'};
+  const base::Value oddData{-5, 'A', 0x110000, 1.5, 0xD800};
+  // In key order: numbers before sequences, sequences by their elements.
+  std::vector<StoredRecord> records = {
+      {42, t("555-0042")}, {t("Ann"), t("1")},     {t("Bob"), t("2")},   {t("Half"), 2.5},
+      {nestedKey, t("3")}, {t("Odd"), oddData},    {t("Seven"), 7},
+  };
+  writeRecords(bookIn(folder_), records);
+  const std::string odd = kNoCharacter + "A" + kNoCharacter + kNoCharacter + kNoCharacter;
+  const std::string nested = "Ne" + kNoCharacter + "st";
+  std::vector<std::string> rows = {"\t42\t555-0042", "\tAnn\t1",    "\tBob\t2",
+                                   "\tHalf\t2.5",    "\t" + nested + "\t3", "\tOdd\t" + odd,
+                                   "\tSeven\t7"};
+
+  runApplication(folder_, [&] {
+    EXPECT_EQ(apptest::listRows(), rows) << "at start-up";
+
+    // The number key and a text number: the prompt shows both as text, and
+    // the new number is stored under the key as it was.
+    EditShown shown;
+    editWithNumber(1, "555-1000", &shown);
+    EXPECT_EQ(shown.name, "42");
+    EXPECT_EQ(shown.number, "555-0042");
+    records[0].data = t("555-1000");
+    rows[0] = "\t42\t555-1000";
+    // Data that is no text, left as the prompt showed it, stays as stored.
+    editWithNumber(7, "7", &shown);
+    EXPECT_EQ(shown.number, "7");
+    editWithNumber(6, odd, &shown);
+    EXPECT_EQ(shown.number, odd);
+    // Under a key holding a nested sequence.
+    editWithNumber(5, "33", &shown);
+    EXPECT_EQ(shown.name, nested);
+    records[4].data = t("33");
+    rows[4] = "\t" + nested + "\t33";
+    EXPECT_EQ(apptest::listRows(), rows) << "after the edits";
+    EXPECT_EQ(ui::getIndex(PhoneList), 5) << "the edited row stays selected";
+
+    clickRow(4);
+    clickButton(DeleteButton);
+    records.erase(records.begin() + 3);
+    rows.erase(rows.begin() + 3);
+    EXPECT_EQ(apptest::listRows(), rows) << "after deleting the fraction";
+
+    printWithYes();
+    const std::string header = "\r\n\t ID #  Name" + blanks(40) + "Number\r\n";
+    EXPECT_EQ(printed, header + "\t    1  42" + dots(38) + "\t555-1000" + blanks(8) + "\r\n" +
+                           "\t    2  Ann" + dots(37) + "\t1" + blanks(15) + "\r\n" +
+                           "\t    3  Bob" + dots(37) + "\t2" + blanks(15) + "\r\n" +
+                           "\t    4  " + nested + dots(35) + "\t33" + blanks(14) + "\r\n" +
+                           "\t    5  Odd" + dots(37) + "\t" + odd + blanks(11) + "\r\n" +
+                           "\t    6  Seven" + dots(35) + "\t7" + blanks(15) + "\r\n\f");
+  });
+  EXPECT_EQ(readRecords(bookIn(folder_)), describeAll(records));
+  EXPECT_EQ(db::testing::check_database_file(bookIn(folder_).string()), std::vector<std::string>{});
+  runApplication(folder_, [&] { EXPECT_EQ(apptest::listRows(), rows) << "reopened"; });
 }
 
 }  // namespace

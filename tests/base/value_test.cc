@@ -1,7 +1,8 @@
-// The program's values: the key order, and texts to and from UTF-8 and the
-// system's bytes.
+// The program's values: the key order, texts to and from UTF-8 and the
+// system's bytes, and how any value shows as text.
 #include "base/value.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,33 @@ TEST(Text, SystemTextsComeBackByteForByte) {
   // Codes no system text holds are written as U+FFFD, as ToUtf8 writes them.
   EXPECT_EQ((Value{0xD800, 0xDC7F, 1.5, Value(Value::Sequence{})}).ToSystemText(),
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(Text, AnyValueShowsAsTextOneWay) {
+  const std::string no_character = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    Value value;
+    std::string shown;
+  } cases[] = {
+      {0, "0"},
+      {42, "42"},
+      {-1073741824, "-1073741824"},
+      {1e9 * 1e6, "1000000000000000"},
+      {9007199254740992.0, "9007199254740992"},
+      {2.5, "2.5"},
+      {-0.1, "-0.1"},
+      {1e300, "1e+300"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {Value::FromUtf8("Ann"), "Ann"},
+      {Value{'A', Value{1, 2}, 'B'}, "A" + no_character + "B"},
+      {Value{-1, 1.5, 0xD800, 0x110000, 0x10FFFF}, no_character + no_character + no_character +
+                                                       no_character + "\xF4\x8F\xBF\xBF"},
+      {Value{Value::FromUtf8("nested")}, no_character},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.value.ToUtf8(), c.shown) << describe(c.value);
+    EXPECT_EQ(Value::FromCodes(c.value.ToCodes()).ToUtf8(), c.shown) << describe(c.value);
+  }
 }
 
 }  // namespace
