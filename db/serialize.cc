@@ -140,15 +140,23 @@ std::int64_t read_sequence_count(int tag) {
   return n;
 }
 
-}  // namespace
+// A value of sequences within sequences deeper than this can only come from a
+// damaged file: each level read is a call, and so is each level freed, so
+// reading on would exhaust the program's stack.
+constexpr int kMaxNesting = 1000;
 
-Value decode_value(int tag) {
+// One value whose sequences lie inside depth others.
+Value decode_nested(int tag, int depth) {
   if (tag == 0) {
     const int b = read_u8();
     if (b <= 248) return Value(b - SMALL_INT_OFFSET);
     tag = b;
   }
   if (!is_sequence_tag(tag)) return decode_number(tag);
+  if (depth == kMaxNesting) {
+    report_fatal("damaged value: sequences nested more than " + std::to_string(kMaxNesting) +
+                 " deep");
+  }
   const std::int64_t n = read_sequence_count(tag);
   // Room grows with the elements actually decoded, so that nested damaged
   // counts cannot claim memory for bytes they never read.
@@ -159,11 +167,15 @@ Value decode_value(int tag) {
     if (b <= 248) {
       elements.emplace_back(b - SMALL_INT_OFFSET);
     } else {
-      elements.push_back(decode_value(b));
+      elements.push_back(decode_nested(b, depth + 1));
     }
   }
   return Value(std::move(elements));
 }
+
+}  // namespace
+
+Value decode_value(int tag) { return decode_nested(tag, 0); }
 
 int compare_with_stored(const Value& x, int tag) {
   if (tag == 0) {

@@ -1,5 +1,5 @@
 // The serialised form of values: every encoding, decoding it back, round
-// trips, damaged and cut-short encodings, and comparing a key with a stored
+// trips, damaged, cut-short and too deeply nested encodings, and comparing a key with a stored
 // value as it is read.
 #include <cmath>
 #include <limits>
@@ -124,6 +124,30 @@ TEST_F(ValueFileTest, DamagedAndTruncatedValuesDecodeAsTheFormatSays) {
   EXPECT_EQ(decode({}).number(), -10);
   EXPECT_EQ(decode({0xF9, 0x05}).number(), 5 + 256 * -1 - 32768);
   EXPECT_EQ(decode({0xFB, 0x00}).number(), 0xFFFFFF00 - 2147483648.0);
+}
+
+// Sequences each holding the next, depth of them, around an empty one.
+Bytes nested(std::size_t depth) {
+  Bytes bytes;
+  for (std::size_t k = 1; k < depth; ++k) bytes.insert(bytes.end(), {0xFE, 0x01});
+  bytes.insert(bytes.end(), {0xFE, 0x00});
+  return bytes;
+}
+
+// Nesting only a damaged file holds ends on the fatal path, long before it
+// could exhaust the stack in reading or freeing the value.
+TEST_F(ValueFileTest, ValuesNestedDeeperThanAThousandLevelsAreDamage) {
+  const Value deepest_allowed = decode(nested(1000));
+  EXPECT_EQ(last_end_, 1 + 2000);
+  EXPECT_EQ(deepest_allowed.size(), 1u);
+  for (const std::size_t depth : {1001, 500000}) {
+    const Bytes bytes = nested(depth);
+    const testing::ChildResult r = testing::run_in_child([&] { decode(bytes); });
+    EXPECT_TRUE(r.exited) << depth;
+    EXPECT_EQ(r.status, 1) << depth;
+    EXPECT_EQ(r.out, "Fatal Database Error: damaged value: sequences nested more than 1000 deep\n")
+        << depth;
+  }
 }
 
 // Comparing with a stored value as it is read agrees with comparing with the
