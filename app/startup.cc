@@ -95,8 +95,10 @@ void setUpApplication() {
 }
 
 void startApplication() {
-  setUpApplication();
-  ui::WinMain(Main, 0);
+  ui::runGuarded([] {
+    setUpApplication();
+    ui::WinMain(Main, 0);
+  });
   ui::endProgram(0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace base {
@@ -13,6 +14,7 @@ namespace {
 constexpr std::string_view kPause = "\n\nPress Enter...\n";
 
 Console* installed_console = nullptr;
+void (*failing_end_hook)() = nullptr;
 
 bool on_terminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
@@ -30,7 +32,18 @@ void write_standard_output(std::string_view text) {
   if (installed_console) installed_console->Show(text);
 }
 
+void set_failing_end_hook(void (*hook)()) { failing_end_hook = hook; }
+
+void end_on_fatal_error(std::string_view message) {
+  std::string line = "Fatal Error: ";
+  line += message;
+  line += '\n';
+  write_standard_output(line);
+  end_program(1);
+}
+
 void end_program(int status) {
+  if (status != 0 && failing_end_hook) failing_end_hook();
   std::fflush(stdout);
   if (status != 0 && (installed_console || on_terminal())) {
     write_standard_output(kPause);

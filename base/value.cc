@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace base {
 namespace {
@@ -154,10 +155,9 @@ std::string NumberText(double x) {
   const bool whole = std::isfinite(x) && x == std::trunc(x) && std::fabs(x) <= kLargestExactWhole;
   // The shortest form of any double takes at most 24 characters.
   char text[32];
-  const std::to_chars_result end = whole
-                                       ? std::to_chars(text, text + sizeof text, x, std::chars_format::fixed)
-                                       : std::to_chars(text, text + sizeof text, x);
-  return std::string(text, end.ptr);
+  char* const end = whole ? std::to_chars(text, std::end(text), x, std::chars_format::fixed).ptr
+                          : std::to_chars(text, std::end(text), x).ptr;
+  return std::string(text, end);
 }
 
 bool operator==(const Value& a, const Value& b) { return compare(a, b) == 0; }

@@ -246,6 +246,10 @@ struct FileTable {
   std::vector<std::unique_ptr<BufferedFile>> files;
   bool ended_by_fatal_error = false;
 
+  // However the program ends on an error, through the engine's fatal path or
+  // anything else, what an operation cut short holds must not be written.
+  FileTable() { base::set_failing_end_hook(abandon_writes); }
+
   // Nothing is written at the end of the program: every operation wrote its
   // changes before it returned, and one cut short by a fatal error must not.
   ~FileTable() {
@@ -273,9 +277,7 @@ FileTable& table() {
 }
 
 [[noreturn]] void not_open(int f) {
-  abandon_writes();
-  base::write_standard_output("Fatal Error: file number " + std::to_string(f) + " is not open\n");
-  base::end_program(1);
+  base::end_on_fatal_error("file number " + std::to_string(f) + " is not open");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "ui/guard.h"
+
 namespace ui::detail {
 namespace {
 
@@ -55,7 +57,7 @@ void setHandler(ControlId id, int event, Handler handler) { handlers()[{id, even
 
 void raiseEvent(ControlId id, int event, const base::Value& params) {
   auto it = handlers().find({id, event});
-  if (it != handlers().end() && it->second) it->second(id, event, params);
+  if (it != handlers().end() && it->second) guarded([&] { it->second(id, event, params); });
 }
 
 void releaseAll() {

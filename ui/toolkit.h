@@ -72,7 +72,11 @@ base::Value getRect(ControlId window);
 void setRect(ControlId window, int x, int y, int width, int height, bool repaint);
 void minimizeWindow(ControlId window);
 
-// The process. programArguments is {program path, program path, arguments...}.
+// The process. runGuarded runs work; an exception that escapes it, as one
+// that escapes a handler, ends the program as a fatal error does: "Fatal
+// Error: " and its message, the pause, exit status 1.
+void runGuarded(void (*work)());
+// programArguments is {program path, program path, arguments...}.
 base::Value programArguments();
 // endProgram ends the process at once with that exit code; an open console
 // window goes with it.

@@ -1,9 +1,9 @@
 // The windowed program as a process, started as from a desktop: standard
-// output is no terminal. A fatal error of the engine shows in the console
-// window with the pause, and Enter ends the program with status 1; where the
-// progress bar stands at such an error while the list is filled; a start-up
-// that fails with an error box ends with status 0; and Qt acts on none of
-// the program's arguments.
+// output is no terminal. A fatal error of the engine, or an exception that
+// escapes a handler, shows in the console window with the pause, and Enter
+// ends the program with status 1; where the progress bar stands at such an
+// error while the list is filled; a start-up that fails with an error box
+// ends with status 0; and Qt acts on none of the program's arguments.
 //
 // The test binary runs itself as the program: the child runs the whole
 // start-up, acts as the user from a timer, and writes what it saw into a
@@ -25,11 +25,13 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "app/globals.h"
 #include "app/startup.h"
 #include "db/engine.h"
+#include "db/primitives.h"
 #include "tests/app/app_driver.h"
 #include "tests/app/book_file.h"
 #include "ui/console_window.h"
@@ -50,6 +52,8 @@ constexpr const char* kWaitForTheConsole = "wait-for-the-console";
 constexpr const char* kAddAnEntry = "add-an-entry";
 constexpr const char* kReportTheStart = "report-the-start";
 constexpr const char* kAnswerTheErrorBox = "answer-the-error-box";
+constexpr const char* kAddThrows = "add-throws";
+constexpr const char* kThrownText = "the handler gave up";
 
 constexpr int kChildMs = 60000;
 constexpr int kChildGivesUpMs = 30000;
@@ -204,6 +208,25 @@ TEST(Loading, TheBarIsShownAndMovedToEachRecordBeforeItIsReadThenHiddenAtItsLowE
   });
 }
 
+// An exception that escapes a handler ends the program as a fatal error
+// does, and what the handler changed in the book is not written.
+TEST(EscapedException, EndsLikeAFatalErrorAndWritesNothingOfTheCutShortChange) {
+  ProgramFolder folder;
+  apptest::writePhoneBook(bookIn(folder), kFive);
+  const std::vector<std::uint8_t> before = apptest::fileBytes(bookIn(folder));
+  const Ended ended = runProgram(kAddThrows, folder);
+  const std::string expected = std::string("Fatal Error: ") + kThrownText + "\n\n\nPress Enter...\n";
+  EXPECT_TRUE(ended.normally);
+  EXPECT_EQ(ended.status, 1) << ended.err;
+  EXPECT_EQ(ended.out, expected);
+  const ConsoleSeen seen = consoleSeen(ended.report);
+  EXPECT_EQ(seen.text, expected);
+  ASSERT_GE(seen.lines.size(), 1u) << ended.report;
+  EXPECT_EQ(seen.lines[0], "waited through other keys");
+  EXPECT_EQ(apptest::fileBytes(bookIn(folder)), before);
+  EXPECT_FALSE(fs::exists(bookIn(folder).string() + "-journal"));
+}
+
 TEST(FailedStartUp, AnErrorBoxThenTheEndWithStatusZero) {
   ProgramFolder folder;
   std::ofstream(bookIn(folder), std::ios::binary);  // empty: no phone book
@@ -298,6 +321,26 @@ void addAnEntry() {
   });
 }
 
+// A click handler that changes the book as an operation would, then throws
+// before the change is complete.
+void changeTheBookThenThrow(ui::ControlId, int, const base::Value&) {
+  db::seek_or_fail(0);
+  db::write_u8(0);
+  db::write_u32(0xFFFFFFFF);
+  throw std::runtime_error(kThrownText);
+}
+
+// Alt+A in the main window, whose "&add" now runs changeTheBookThenThrow.
+void addThrows() {
+  repeatUntilDone([] {
+    QWidget* main = ui::testing::widgetOf(quibo::Main);
+    if (!main || QApplication::activeWindow() != main) return false;
+    ui::registerHandler(quibo::AddButton, ui::EVENT_CLICK, changeTheBookThenThrow);
+    QTest::keyClick(main, Qt::Key_A, Qt::AltModifier);
+    return true;
+  });
+}
+
 // Once Main is up: what Qt made of the start, then Alt+Q.
 void reportTheStart(const std::string& reportPath) {
   repeatUntilDone([reportPath] {
@@ -345,6 +388,7 @@ int runAsQuibo(int argc, char** argv) {
   db::init_engine_state();
   ui::testing::setProgramPath(programPath);
   if (role == kAddAnEntry) addAnEntry();
+  if (role == kAddThrows) addThrows();
   if (role == kReportTheStart) {
     reportTheStart(reportPath);
   } else if (role == kAnswerTheErrorBox) {

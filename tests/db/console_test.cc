@@ -103,6 +103,21 @@ TEST_F(ConsoleTest, APlatformFatalErrorGoesThroughTheConsoleToo) {
             "Fatal Error: file number -1 is not open\n\n\nPress Enter...\n<waited for Enter><closed>");
 }
 
+// A failing end that does not come from the engine, such as an exception
+// that nothing caught, still leaves the book as the engine's own fatal path
+// does: a book whose making was cut short is taken away by the next open.
+TEST_F(ConsoleTest, AnyFailingEndWritesNothingOfTheCutShortOperation) {
+  const std::string book = path("new.vmb");
+  const testing::ChildResult r = run_in_child([&] {
+    if (create_database(book, LOCKING_NONE) != RESULT_OK) return;
+    base::end_on_fatal_error("the table was never made");
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Fatal Error: the table was never made\n");
+  EXPECT_EQ(recover_database(book), RESULT_OK);
+  EXPECT_FALSE(std::filesystem::exists(book));
+}
+
 TEST_F(ConsoleTest, WithoutAConsoleOrTerminalAFailingEndDoesNotWait) {
   const testing::ChildResult r = run_in_child([] {
     write_standard_output("message\n");
