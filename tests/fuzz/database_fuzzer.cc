@@ -1,17 +1,24 @@
 // Takes arbitrary bytes as a database file, then opens it, selects each table,
-// reads every record, searches, inserts, updates and erases a few records and
-// removes a table. Every input must end normally or through the engine's fatal
-// path; the fatal handler here unwinds instead of ending the process.
+// reads every record and makes of it what the application makes (its row of
+// the list, its printed line, the texts the edit prompt's fields show and
+// give back), searches, inserts, updates and erases a few records and removes
+// a table. Every input must end normally or through the engine's fatal path;
+// the fatal handler here unwinds instead of ending the process.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/list_row.h"
+#include "app/listing.h"
 #include "db/engine.h"
 #include "db/file_layer.h"
 #include "db/format.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -44,12 +51,44 @@ std::vector<db::Value> table_names() {
   return names;
 }
 
+// A fault in what the application makes of a record is a crash for the
+// fuzzer to report.
+void expect(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool is_character(const db::Value& element) {
+  return element.is_number() && db::Value::CodeOf(element) == element.number();
+}
+
+// The record as the application shows it: the row and the fields hold
+// characters alone, and the printed line keeps its columns whatever the
+// record holds.
+void show_record(std::int64_t position, const db::Value& key, const db::Value& data) {
+  const db::Value row = quibo::ListRow(key, data);
+  expect(row.is_sequence() && std::all_of(row.elements().begin(), row.elements().end(), is_character));
+  expect(row.ToCodes() == U"\t" + key.ToCodes() + U"\t" + data.ToCodes());
+
+  constexpr std::int64_t kWidestPosition = 99999;  // wider ones shift their line
+  const std::u32string line =
+      db::Value::FromUtf8(quibo::PrintLine(static_cast<int>(position), key, data)).ToCodes();
+  constexpr std::size_t kLineLength = 66, kNumberTab = 48;
+  expect(position > kWidestPosition ||
+         (line.size() == kLineLength && line[0] == U'\t' && line[kNumberTab] == U'\t' &&
+          line.back() == U'\n'));
+
+  for (const db::Value* shown : {&key, &data}) {
+    expect(ui::fromQString(ui::toQString(*shown)) == db::Value::FromCodes(shown->ToCodes()));
+  }
+}
+
 void exercise_table(const db::Value& name, std::uint32_t seed) {
   if (db::use_table(name) != db::RESULT_OK) return;
   const std::int64_t n = db::record_count();
   for (std::int64_t i = 1; i <= n && i <= kMaxRecordsRead; ++i) {
     const db::Value key = db::fetch_record_key(i);
-    db::fetch_record_data(i);
+    const db::Value data = db::fetch_record_data(i);
+    show_record(i, key, data);
     if (i % 7 == 1) db::search_key(key);
   }
   db::search_key(db::Value::FromUtf8("Mallory"));
