@@ -4,9 +4,15 @@
 namespace quibo {
 
 base::Value ListRow(const base::Value& name, const base::Value& number) {
-  constexpr char32_t kTab = 9;
+  constexpr int kTab = 9;
+  base::Value::Sequence row;
+  row.reserve(name.size() + number.size() + 2);
   // A record may hold any value: the row shows each as its text.
-  return base::Value::FromCodes(kTab + name.ToCodes() + kTab + number.ToCodes());
+  row.emplace_back(kTab);
+  name.AppendAsText(row);
+  row.emplace_back(kTab);
+  number.AppendAsText(row);
+  return base::Value(std::move(row));
 }
 
 }  // namespace quibo

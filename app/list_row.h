@@ -5,8 +5,8 @@
 
 namespace quibo {
 
-// A tab, the name, a tab, the number: a text of character codes alone, each
-// value shown as base::Value::ToCodes shows it.
+// A tab, the name, a tab, the number, each value shown as
+// base::Value::ToCodes shows it.
 base::Value ListRow(const base::Value& name, const base::Value& number);
 
 }  // namespace quibo

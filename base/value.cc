@@ -125,6 +125,14 @@ std::u32string Value::ToCodes() const {
   return out;
 }
 
+void Value::AppendAsText(Sequence& text) const {
+  if (is_number()) {
+    for (const char c : NumberText(number())) text.emplace_back(c);
+  } else {
+    text.insert(text.end(), elements().begin(), elements().end());
+  }
+}
+
 std::string Value::ToUtf8() const {
   if (is_number()) return NumberText(number());
   std::string out;

@@ -60,6 +60,10 @@ class Value {
   // number as NumberText gives it. A file may hold any value as a key or as
   // data, so nothing here assumes a text.
   std::u32string ToCodes() const;
+  // Appends the value to a text, which then shows it as ToCodes does: a
+  // sequence's elements as they stand, a number as the characters of its
+  // NumberText.
+  void AppendAsText(Sequence& text) const;
   // The same characters encoded as UTF-8.
   std::string ToUtf8() const;
   // The bytes FromSystemText read this text from: UTF-8, with the codes

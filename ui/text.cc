@@ -7,8 +7,10 @@ namespace ui {
 base::Value text(std::string_view utf8) { return base::Value::FromUtf8(utf8); }
 
 base::Value concat(const base::Value& a, const base::Value& b) {
-  base::Value::Sequence joined = a.is_sequence() ? a.elements() : base::Value::Sequence{};
-  if (b.is_sequence()) joined.insert(joined.end(), b.elements().begin(), b.elements().end());
+  base::Value::Sequence joined;
+  joined.reserve(a.size() + b.size());
+  a.AppendAsText(joined);
+  b.AppendAsText(joined);
   return base::Value(std::move(joined));
 }
 

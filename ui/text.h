@@ -13,7 +13,7 @@ namespace ui {
 // A text Value from UTF-8.
 base::Value text(std::string_view utf8);
 
-// The two texts joined, a after b.
+// The two texts joined, b after a; a number joins as its digits.
 base::Value concat(const base::Value& a, const base::Value& b);
 
 QString toQString(const base::Value& text);

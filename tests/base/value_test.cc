@@ -100,6 +100,9 @@ TEST(Text, AnyValueShowsAsTextOneWay) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.value.ToUtf8(), c.shown) << describe(c.value);
     EXPECT_EQ(Value::FromCodes(c.value.ToCodes()).ToUtf8(), c.shown) << describe(c.value);
+    Value::Sequence text{'>'};
+    c.value.AppendAsText(text);
+    EXPECT_EQ(Value(text).ToUtf8(), ">" + c.shown) << describe(c.value);
   }
 }
 

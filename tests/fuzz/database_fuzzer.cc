@@ -61,13 +61,13 @@ bool is_character(const db::Value& element) {
   return element.is_number() && db::Value::CodeOf(element) == element.number();
 }
 
-// The record as the application shows it: the row and the fields hold
-// characters alone, and the printed line keeps its columns whatever the
-// record holds.
+// The record as the application shows it: the row shows both values, the
+// fields hold characters alone, and the printed line keeps its columns
+// whatever the record holds.
 void show_record(std::int64_t position, const db::Value& key, const db::Value& data) {
   const db::Value row = quibo::ListRow(key, data);
-  expect(row.is_sequence() && std::all_of(row.elements().begin(), row.elements().end(), is_character));
   expect(row.ToCodes() == U"\t" + key.ToCodes() + U"\t" + data.ToCodes());
+  expect(ui::fromQString(ui::toQString(row)).ToCodes() == row.ToCodes());
 
   constexpr std::int64_t kWidestPosition = 99999;  // wider ones shift their line
   const std::u32string line =
@@ -78,7 +78,9 @@ void show_record(std::int64_t position, const db::Value& key, const db::Value& d
           line.back() == U'\n'));
 
   for (const db::Value* shown : {&key, &data}) {
-    expect(ui::fromQString(ui::toQString(*shown)) == db::Value::FromCodes(shown->ToCodes()));
+    const db::Value field = ui::fromQString(ui::toQString(*shown));
+    expect(std::all_of(field.elements().begin(), field.elements().end(), is_character));
+    expect(field == db::Value::FromCodes(shown->ToCodes()));
   }
 }
 
