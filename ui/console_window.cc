@@ -1,6 +1,8 @@
 // The console window's font, text, size and pause.
 #include "ui/console_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -41,6 +43,16 @@ bool takesOneWidth(const QFont& font) {
   return true;
 }
 
+// The width a line takes, glyphs that reach past their cell at the line's end
+// ('W' in some fonts) included.
+int fullLineWidth(const QFontMetrics& metrics) {
+  int overhang = 0;
+  for (const char* c = kNarrowAndWide; *c != '\0'; ++c) {
+    overhang = std::max(overhang, -metrics.rightBearing(QLatin1Char(*c)));
+  }
+  return metrics.horizontalAdvance(line('M')) + overhang;
+}
+
 }  // namespace
 
 QFont consoleFont(const QFont& preferred) {
@@ -62,8 +74,7 @@ ConsoleWindow::ConsoleWindow(const QString& title) {
   setFont(consoleFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
   const QFontMetrics metrics(font());
   const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin()));
-  resize(kColumns * metrics.horizontalAdvance(QLatin1Char('M')) + margins +
-             verticalScrollBar()->sizeHint().width(),
+  resize(fullLineWidth(metrics) + margins + verticalScrollBar()->sizeHint().width(),
          kLines * metrics.lineSpacing() + margins);
 }
 

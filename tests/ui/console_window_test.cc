@@ -3,20 +3,23 @@
 // font whose characters take one width, whatever fonts the system has, and
 // holds the pause until Enter, the program's other windows taking no input
 // meanwhile.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
 #include "base/console.h"
 #include "tests/ui/driver.h"
 #include "ui/console_window.h"
-#include "ui/dialog_units.h"
 #include "ui/testing.h"
 #include "ui/text.h"
 #include "ui/toolkit.h"
@@ -26,6 +29,7 @@ namespace {
 using ui::text;
 
 constexpr int kColumns = 80;
+constexpr int kLines = 25;
 
 // Whether narrow and wide characters take one width in the font, as the user
 // sees it: a line of any of them is as long as a line of any other. (Qt's
@@ -51,7 +55,6 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   EXPECT_EQ(console->toPlainText(), "first line\n<b>not</b> rich\ttext\n\n");
   EXPECT_TRUE(console->isReadOnly());
   EXPECT_TRUE(takesOneWidth(console->font())) << QFontInfo(console->font()).family().toStdString();
-  EXPECT_GE(console->width(), 80 * ui::averageCharWidth(console->font()));
   EXPECT_EQ(console->windowTitle(), QString::fromUtf8("/opt/\xEF\xBF\xBD/quibo"));
   QTest::keyClicks(console, "typed");
   EXPECT_EQ(console->toPlainText(), "first line\n<b>not</b> rich\ttext\n\n") << "read-only";
@@ -59,6 +62,27 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   ui::testing::useConsoleWindow(false);
   EXPECT_EQ(ui::testing::consoleWindow(), nullptr);
   ui::testing::setProgramPath("");
+}
+
+TEST(ConsoleWindow, ShowsEightyColumnsAndTwentyFiveLinesWhole) {
+  ui::ConsoleWindow console("quibo");
+  const QString narrowAndWide = QStringLiteral("iMW.0_");
+  QStringList lines;
+  for (QChar c : narrowAndWide) lines.append(QString(kColumns, c));
+  // More lines than show, so that the scroll bar takes its share of the width.
+  while (lines.size() <= kLines) lines.append(lines.first());
+  console.write(lines.join(QLatin1Char('\n')));
+  ASSERT_TRUE(uitest::waitUntilActive(&console));
+  EXPECT_TRUE(console.verticalScrollBar()->isVisible());
+  for (int i = 0; i < narrowAndWide.size(); ++i) {
+    const QTextBlock block = console.document()->findBlockByNumber(i);
+    console.document()->documentLayout()->blockBoundingRect(block);  // lays it out
+    EXPECT_EQ(block.lineCount(), 1)
+        << "a line of 80 " << narrowAndWide[i].toLatin1() << " is not wrapped";
+  }
+  const int margin = static_cast<int>(console.document()->documentMargin());
+  const int textHeight = console.viewport()->height() - 2 * margin;
+  EXPECT_GE(textHeight, kLines * QFontMetrics(console.font()).lineSpacing());
 }
 
 // Fonts a system may prefer for its console; the fonts named come with the
