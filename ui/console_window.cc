@@ -1,5 +1,7 @@
-// The console window's text, size and pause.
+// The console window's font, text, size and pause.
 #include "ui/console_window.h"
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -18,18 +20,61 @@ namespace {
 constexpr int kColumns = 80;
 constexpr int kLines = 25;
 
+// Characters whose widths lie far apart in a proportional font.
+const char kNarrowAndWide[] = "iMW.0 _";
+// Tried in turn when the system's fixed font is not of one width (Qt's
+// fixedPitch() cannot tell: it says no for some fonts that are): the one
+// that fonts-liberation brings, then whatever the system calls monospace.
+const char* const kFallbackFamilies[] = {"Liberation Mono", "monospace"};
+
+// A line of the character across the console. Lines are measured rather than
+// single characters: a character is some fraction of a pixel wider or
+// narrower than its rounded width, and the fractions add up along a line.
+QString line(char character) {
+  return QString(kColumns, QLatin1Char(character));
+}
+
+bool takesOneWidth(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(line(kNarrowAndWide[0]));
+  for (const char* c = kNarrowAndWide + 1; *c != '\0'; ++c) {
+    if (metrics.horizontalAdvance(line(*c)) != width) return false;
+  }
+  return true;
+}
+
+// The width a line takes, glyphs that reach past their cell at the line's end
+// ('W' in some fonts) included.
+int fullLineWidth(const QFontMetrics& metrics) {
+  int overhang = 0;
+  for (const char* c = kNarrowAndWide; *c != '\0'; ++c) {
+    overhang = std::max(overhang, -metrics.rightBearing(QLatin1Char(*c)));
+  }
+  return metrics.horizontalAdvance(line('M')) + overhang;
+}
+
 }  // namespace
+
+QFont consoleFont(const QFont& preferred) {
+  if (takesOneWidth(preferred)) return preferred;
+  for (const char* family : kFallbackFamilies) {
+    QFont fallback = preferred;
+    fallback.setFamily(QString::fromLatin1(family));
+    fallback.setStyleHint(QFont::Monospace);
+    if (takesOneWidth(fallback)) return fallback;
+  }
+  return preferred;
+}
 
 ConsoleWindow::ConsoleWindow(const QString& title) {
   setWindowTitle(title);
   setReadOnly(true);
   // The user may still select and copy what it says.
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setFont(consoleFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
   const QFontMetrics metrics(font());
   const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin()));
-  resize(kColumns * metrics.horizontalAdvance(QLatin1Char('M')) + margins +
-             verticalScrollBar()->sizeHint().width(),
+  resize(fullLineWidth(metrics) + margins + verticalScrollBar()->sizeHint().width(),
          kLines * metrics.lineSpacing() + margins);
 }
 

@@ -1,14 +1,20 @@
 // The console window: what the windowed program writes to standard output, as
-// plain read-only text in a fixed-width font, and the pause before a failing
-// end, which lasts until the user presses Enter in it.
+// plain read-only text in a font whose characters take one width, and the
+// pause before a failing end, which lasts until the user presses Enter in it.
 #pragma once
 
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QString>
 
 class QEventLoop;
 
 namespace ui {
+
+// The font the console shows its text in, given the one the system prefers:
+// that one when its narrow and wide characters take one width, else the
+// first such of a few fixed-width fonts, at the same size.
+QFont consoleFont(const QFont& preferred);
 
 class ConsoleWindow : public QPlainTextEdit {
  public:

@@ -1,7 +1,9 @@
 // Start-up and the prompt, on the real widgets: the windows and controls as
 // built, and the prompt's answers as a user gives them.
 #include <QApplication>
+#include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -114,15 +116,32 @@ TEST(Startup, MainHasNoTitleBarAndComesUpWithoutTheProgressBar) {
   });
 }
 
+// Whether text in the font takes Arial's widths. Liberation Sans, which the
+// project installs, is made to them; so are the other faces that the system
+// may put in Arial's place as more fonts are installed (Arimo, Arial itself).
+bool takesArialsWidths(const QFont& font) {
+  const QFont reference("Liberation Sans", font.pointSize());
+  if (QFontInfo(reference).family() != "Liberation Sans") {
+    ADD_FAILURE() << "Liberation Sans is not installed";
+    return false;
+  }
+  const QString sample =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789.");
+  return QFontMetrics(font).horizontalAdvance(sample) ==
+         QFontMetrics(reference).horizontalAdvance(sample);
+}
+
 TEST(Startup, FontsAndTabStops) {
   ProgramFolder folder;
   runApplication(folder, [] {
     for (ui::ControlId id : {TitleLabel, AddButton, DeleteButton, EditButton, PrintButton, PurgeButton,
                              QuitButton, PhoneList, NameLabel, NameField, NumberLabel, NumberField,
                              OkButton, CancelButton}) {
-      QFontInfo info(uitest::widgetOf(id)->font());
-      EXPECT_EQ(info.family(), "Liberation Sans") << id;
-      EXPECT_EQ(uitest::widgetOf(id)->font().pointSize(), 10) << id;
+      const QFont font = uitest::widgetOf(id)->font();
+      const QFontInfo info(font);
+      EXPECT_EQ(font.family(), "Arial") << id;
+      EXPECT_TRUE(takesArialsWidths(font)) << id << " shows " << info.family().toStdString();
+      EXPECT_EQ(font.pointSize(), 10) << id;
       EXPECT_FALSE(info.bold() || info.italic() || info.underline() || info.strikeOut()) << id;
     }
     for (ui::ControlId id : {Main, MinimizeButton, ProgressBar, PromptWin}) {

@@ -1,18 +1,25 @@
 // The console window under the offscreen platform: it opens at the first text
 // written to standard output, shows all of it as plain read-only text in a
-// fixed-width font, and holds the pause until Enter, the program's other
-// windows taking no input meanwhile.
+// font whose characters take one width, whatever fonts the system has, and
+// holds the pause until Enter, the program's other windows taking no input
+// meanwhile.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStringList>
 #include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
 #include "base/console.h"
 #include "tests/ui/driver.h"
 #include "ui/console_window.h"
-#include "ui/dialog_units.h"
 #include "ui/testing.h"
 #include "ui/text.h"
 #include "ui/toolkit.h"
@@ -20,6 +27,21 @@
 namespace {
 
 using ui::text;
+
+constexpr int kColumns = 80;
+constexpr int kLines = 25;
+
+// Whether narrow and wide characters take one width in the font, as the user
+// sees it: a line of any of them is as long as a line of any other. (Qt's
+// fixedPitch() says no for some fonts of one width, Noto Sans Mono among them.)
+bool takesOneWidth(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(QString(kColumns, QLatin1Char('M')));
+  for (QChar c : QStringLiteral("iW.0 _")) {
+    if (metrics.horizontalAdvance(QString(kColumns, c)) != width) return false;
+  }
+  return true;
+}
 
 TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   ui::testing::setProgramPath("/opt/\xFF/quibo");
@@ -32,8 +54,7 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   base::write_standard_output("<b>not</b> rich\ttext\n\n");
   EXPECT_EQ(console->toPlainText(), "first line\n<b>not</b> rich\ttext\n\n");
   EXPECT_TRUE(console->isReadOnly());
-  EXPECT_TRUE(QFontInfo(console->font()).fixedPitch());
-  EXPECT_GE(console->width(), 80 * ui::averageCharWidth(console->font()));
+  EXPECT_TRUE(takesOneWidth(console->font())) << QFontInfo(console->font()).family().toStdString();
   EXPECT_EQ(console->windowTitle(), QString::fromUtf8("/opt/\xEF\xBF\xBD/quibo"));
   QTest::keyClicks(console, "typed");
   EXPECT_EQ(console->toPlainText(), "first line\n<b>not</b> rich\ttext\n\n") << "read-only";
@@ -41,6 +62,53 @@ TEST(ConsoleWindow, OpensAtTheFirstTextAndShowsAllOfItAsPlainFixedWidthText) {
   ui::testing::useConsoleWindow(false);
   EXPECT_EQ(ui::testing::consoleWindow(), nullptr);
   ui::testing::setProgramPath("");
+}
+
+TEST(ConsoleWindow, ShowsEightyColumnsAndTwentyFiveLinesWhole) {
+  ui::ConsoleWindow console("quibo");
+  const QString narrowAndWide = QStringLiteral("iMW.0_");
+  QStringList lines;
+  for (QChar c : narrowAndWide) lines.append(QString(kColumns, c));
+  // More lines than show, so that the scroll bar takes its share of the width.
+  while (lines.size() <= kLines) lines.append(lines.first());
+  console.write(lines.join(QLatin1Char('\n')));
+  ASSERT_TRUE(uitest::waitUntilActive(&console));
+  EXPECT_TRUE(console.verticalScrollBar()->isVisible());
+  for (int i = 0; i < narrowAndWide.size(); ++i) {
+    const QTextBlock block = console.document()->findBlockByNumber(i);
+    console.document()->documentLayout()->blockBoundingRect(block);  // lays it out
+    EXPECT_EQ(block.lineCount(), 1)
+        << "a line of 80 " << narrowAndWide[i].toLatin1() << " is not wrapped";
+  }
+  const int margin = static_cast<int>(console.document()->documentMargin());
+  const int textHeight = console.viewport()->height() - 2 * margin;
+  EXPECT_GE(textHeight, kLines * QFontMetrics(console.font()).lineSpacing());
+}
+
+// Fonts a system may prefer for its console; the fonts named come with the
+// packages the project installs.
+struct PreferredFont {
+  const char* what;
+  QFont font;
+  bool kept;  // the console takes it as it is
+};
+
+TEST(ConsoleWindow, TakesAFontOfOneWidthWhateverTheSystemPrefers) {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const PreferredFont cases[] = {
+      {"the system's fixed font", system, takesOneWidth(system)},
+      {"a fixed-width font", QFont("Liberation Mono", 11), true},
+      {"a proportional font", QFont("Liberation Sans", 11), false},
+      {"a proportional font with serifs", QFont("Liberation Serif", 9), false},
+      {"a family the system does not have", QFont("No Such Family", 10), false},
+  };
+  for (const PreferredFont& c : cases) {
+    const QFont chosen = ui::consoleFont(c.font);
+    EXPECT_TRUE(takesOneWidth(chosen))
+        << c.what << ": " << QFontInfo(chosen).family().toStdString();
+    EXPECT_EQ(chosen == c.font, c.kept) << c.what;
+    EXPECT_EQ(chosen.pointSizeF(), c.font.pointSizeF()) << c.what << ": the size is kept";
+  }
 }
 
 int clicks = 0;

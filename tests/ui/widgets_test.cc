@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -365,11 +366,14 @@ TEST_F(Widgets, ListColumnsStandAtTheTabStopsWithTheHighlightKept) {
   ui::setIndex(list, 2);
   runWindow(win, [&] {
     auto* qlist = widget<ui::ListBox>(list);
+    const QFontMetrics metrics(qlist->font());
     const int average = ui::averageCharWidth(qlist->font());
-    EXPECT_GE(average, 5);
-    EXPECT_LE(average, 8);
+    EXPECT_GT(average, metrics.horizontalAdvance(QLatin1Char('i')));
+    EXPECT_LT(average, metrics.horizontalAdvance(QLatin1Char('W')));
     const int stop1 = ui::dialogUnitsToPixels(20, average);
     const int stop2 = ui::dialogUnitsToPixels(260, average);
+    // Ink starts where the glyph does, a little past its column.
+    const int bearing = metrics.leftBearing(QLatin1Char('I'));
     QImage image = qlist->viewport()->grab().toImage();
     for (int row = 0; row < 2; ++row) {
       QRect r = qlist->rowRect(row);
@@ -377,8 +381,8 @@ TEST_F(Widgets, ListColumnsStandAtTheTabStopsWithTheHighlightKept) {
       QRgb background = image.pixel(r.left() + 1, y);
       int name = firstInk(image, y, r.left() + 1, background);
       int number = firstInk(image, y, r.left() + stop2, background);
-      EXPECT_NEAR(name, r.left() + 2 + stop1, 3) << "row " << row;
-      EXPECT_NEAR(number, r.left() + 2 + stop2, 3) << "row " << row;
+      EXPECT_NEAR(name, r.left() + 2 + stop1 + bearing, 2) << "row " << row;
+      EXPECT_NEAR(number, r.left() + 2 + stop2 + bearing, 2) << "row " << row;
       const QColor highlight = qlist->palette().color(QPalette::Active, QPalette::Highlight);
       EXPECT_EQ(nearColor(QColor(background), highlight), row == 1) << "row " << row;
     }
