@@ -305,6 +305,12 @@ ListHead move_to_larger_list(const ListHead& full, std::int64_t list_size) {
   const std::int64_t free_count = read_free_count();
   if (free_count * kFreeEntrySize > grown_bytes) report_fatal(kFreeCountTooLarge);
   move_list(full.list, grown, free_count, grown_bytes);
+  // A damaged list can hand out a block that overlaps the list itself, whose
+  // size_prefix the move then overwrites: the new list must still have room
+  // for the entry the release may add.
+  if ((free_count + 1) * kFreeEntrySize > read_list_size(grown) - kSizePrefixBytes) {
+    report_fatal(kFreeCountTooLarge);
+  }
   return {grown, free_count};
 }
 

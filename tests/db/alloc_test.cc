@@ -179,6 +179,24 @@ TEST_F(FreeListTest, FreeBlockMergesWithListedNeighboursOrInsertsInOrder) {
   }
 }
 
+// A damaged list whose fourth entry lies just past the list's own block, in
+// a release run: the move hands that block out as the new list, and writing
+// the run's copy of the old list back overwrites the new block's size_prefix
+// with the fifth entry's size, 40, too small for the entry the release adds.
+TEST_F(FreeListTest, AListMovedOntoItselfEndsOnTheFatalPath) {
+  const std::vector<Entry> overlapping = {{200, 16}, {300, 16}, {400, 16}, {kList + 40, 70},
+                                          {500, 40}};
+  const ChildResult r = run_in_child([&] {
+    build(overlapping, {{696, 16}});
+    ReleaseRun run;
+    free_block(700);
+    run.finish();
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Fatal Database Error: damaged file: free_count too large for the free list\n");
+}
+
 TEST_F(FreeListTest, TheLastTwoBlocksOfTheFileEndInOneEntry) {
   build({}, {});
   // A record appends its data block, then its record block.
