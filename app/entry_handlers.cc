@@ -82,8 +82,9 @@ void Edit_onClick(ui::ControlId /*self*/, int /*event*/, const base::Value& /*pa
   const base::Value answer = PromptWin_Run();
   ui::enableControl(NameField, true);
   if (answer.size() == 0) return;
-  // Data that is no plain text (a number, a nested sequence) shows only as
-  // its text: left as the field showed it, it stays as it is stored.
+  // The field shows what is stored as text, and not always whole (a number,
+  // an element that is no character, more than the field holds): left as the
+  // field showed it, the stored number stays exactly as it is.
   const bool keptAsStored = numberOf(answer) == shownNumber && !(shownNumber == number);
   const base::Value& newNumber = keptAsStored ? number : numberOf(answer);
   // The key, and so the position, stays: the row is replaced where it is.
