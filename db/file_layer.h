@@ -71,6 +71,8 @@ class BufferedFile {
   // Drops every buffered change, so that the cache again shows what the file
   // holds.
   void drop_changes();
+  // The journal of the file, which tells why it could not be written.
+  Journal& journal() { return *journal_; }
 
  private:
   struct Page;

@@ -36,6 +36,12 @@ class Journal {
   // its parent's.
   bool owned_here() const { return owner_ == ::getpid(); }
 
+  // The journal file's path.
+  std::string path() const { return journal_path(database_path_); }
+  // Why the journal could not be made or written last: the system's error
+  // number.
+  int error() const { return error_; }
+
   // A database file is about to be made where nothing is. The journal says so
   // first, and keeps saying so through the operation that follows the
   // creation: a book made and given its first table is whole only with both,
@@ -87,6 +93,7 @@ class Journal {
   std::size_t used_;
   std::uint32_t range_count_ = 0;
   bool out_of_room_ = false;  // a range could not be kept
+  int error_ = 0;
 };
 
 // Acts on a journal that a killed process left beside database_path: a whole

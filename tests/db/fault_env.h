@@ -4,6 +4,7 @@
 // removals, of the database file and of its journal alike).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 #include "db/env.h"
@@ -17,12 +18,15 @@ class FaultEnv final : public Env {
   std::unique_ptr<RandomAccessFile> Open(const std::string& path, OpenMode mode) override;
   bool FileExists(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
-  std::unique_ptr<MappedFile> CreateMapped(const std::string& path) override;
+  int CreateMapped(const std::string& path, std::unique_ptr<MappedFile>* file) override;
 
   // 0 disables. Counting starts at the call after the setter. A failed write
   // has written the first half of its bytes; lengthening a mapped file counts
-  // as a write, and a refused one lengthens nothing.
-  void fail_write_at(std::int64_t n) { fail_write_at_ = n ? writes_ + n : 0; }
+  // as a write, and a refused one lengthens nothing and gives reason.
+  void fail_write_at(std::int64_t n, int reason = ENOSPC) {
+    fail_write_at_ = n ? writes_ + n : 0;
+    write_refusal_ = reason;
+  }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
 
   std::int64_t writes() const { return writes_; }
@@ -41,6 +45,7 @@ class FaultEnv final : public Env {
   std::int64_t failed_ = 0;
   std::int64_t fail_write_at_ = 0;
   std::int64_t kill_at_ = 0;
+  int write_refusal_ = ENOSPC;
 };
 
 // Installs env for the life of the guard.

@@ -57,7 +57,8 @@ class FaultTest : public testing::EngineTest {
 };
 
 TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesTheFileAsBefore) {
-  const std::string kJournalRefused = "Fatal Database Error: could not write the journal file\n";
+  const std::string kJournalRefused = "Fatal Database Error: could not write the journal file " +
+                                      file::journal_path(db_path()) + ": No space left on device\n";
   const std::string kFileRefused = "Fatal Database Error: could not write to the database file\n";
   int fault_points = 0;
   for (const Operation& op : operations()) {

@@ -1,6 +1,7 @@
 // The rollback journal: what the next open does with the journals a killed
 // process can leave, a new book that a kill cuts short, the fatal path, and
 // what stays beside the book when the program ends.
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -198,8 +199,41 @@ TEST_F(JournalTest, AJournalThatCannotBeMadeKeepsTheOperationFromTheFile) {
     insert_record(Value::FromUtf8("Ann"), Value::FromUtf8("1"));
   });
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Fatal Database Error: could not write the journal file\n");
+  EXPECT_EQ(r.out, "Fatal Database Error: could not write the journal file " + journal() +
+                       ": File exists\n");
   EXPECT_EQ(file_bytes(db_path()), book);
+}
+
+// A journal that must grow for a big operation on a full disk: the run ends
+// on the fatal path, naming the journal and the system's reason, and the
+// book stays as it was.
+TEST_F(JournalTest, AJournalThatCannotGrowEndsTheRunNamingItsPathAndReason) {
+  ASSERT_EQ(create_database(db_path(), LOCKING_NONE), RESULT_OK);
+  ASSERT_EQ(add_table(kTable), RESULT_OK);
+  // Its data spans more pages than the journal has room for after the open.
+  const std::string kLargeNumber(100000, '5');
+  ASSERT_EQ(insert_record(Value::FromUtf8("Ann"), Value::FromUtf8(kLargeNumber)), RESULT_OK);
+  const Bytes book = file_bytes(db_path());
+  struct Case {
+    int reason;
+    const char* told;
+  };
+  for (const Case c :
+       {Case{ENOSPC, "No space left on device"}, Case{EDQUOT, "Disk quota exceeded"}}) {
+    const testing::ChildResult r = run_in_child([&] {
+      testing::FaultEnv env;
+      set_env(&env);
+      open_database(db_path(), LOCKING_NONE);
+      use_table(kTable);
+      env.fail_write_at(1, c.reason);
+      update_record_data(1, Value::FromUtf8(std::string(kLargeNumber.size(), '6')));
+    });
+    EXPECT_EQ(r.status, 1) << c.told;
+    EXPECT_EQ(r.out, "Fatal Database Error: could not write the journal file " + journal() + ": " +
+                         c.told + "\n");
+    EXPECT_EQ(file_bytes(db_path()), book) << c.told;
+    EXPECT_FALSE(fs::exists(journal())) << c.told;
+  }
 }
 
 // Whatever the program did, once it has ended no journal is left beside the
