@@ -182,19 +182,33 @@ std::string journal_path(const std::string& database_path) {
 Journal::Journal(std::string database_path)
     : database_path_(std::move(database_path)), owner_(::getpid()), used_(kHeaderSize) {}
 
+bool Journal::make_file() {
+  if (file_) return true;
+  Env* env = current_env();
+  // A journal file that a forked child's parent may still have mapped is
+  // removed rather than cut short under it. One that cannot be removed makes
+  // the creation fail, and so gives the reason.
+  env->RemoveFile(path());
+  error_ = env->CreateMapped(path(), &file_);
+  if (error_ != 0) return false;
+  error_ = file_->Grow(kInitialJournalBytes);
+  if (error_ == 0) return true;
+  file_.reset();
+  env->RemoveFile(path());
+  return false;
+}
+
+void Journal::release() {
+  if (!owned_here() || !file_ || state_ != State::kClear) return;
+  file_.reset();
+  current_env()->RemoveFile(path());
+}
+
 bool Journal::reserve(std::size_t n) {
-  if (!file_) {
-    // A journal file that a forked child's parent may still have mapped is
-    // removed rather than cut short under it. One that cannot be removed
-    // makes the creation fail, and so gives the reason.
-    Env* env = current_env();
-    env->RemoveFile(path());
-    error_ = env->CreateMapped(path(), &file_);
-    if (error_ != 0) return false;
-  }
+  if (!make_file()) return false;
   const std::size_t needed = used_ + n;
   if (needed <= file_->size()) return true;
-  error_ = file_->Grow(std::max({needed, 2 * file_->size(), kInitialJournalBytes}));
+  error_ = file_->Grow(std::max(needed, 2 * file_->size()));
   return error_ == 0;
 }
 

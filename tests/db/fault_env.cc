@@ -64,6 +64,7 @@ class FaultMappedFile final : public MappedFile {
 
 int FaultEnv::CreateMapped(const std::string& path, std::unique_ptr<MappedFile>* file) {
   count_call();
+  if (mapped_refusal_ != 0) return mapped_refusal_;
   std::unique_ptr<MappedFile> made;
   if (const int error = base_->CreateMapped(path, &made)) return error;
   *file = std::make_unique<FaultMappedFile>(this, std::move(made));

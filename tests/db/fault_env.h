@@ -1,7 +1,8 @@
 // An Env for tests that wraps the real one and counts its calls, so that a
-// test can make the n-th write fail, or kill the process at the n-th call into
-// the system (opens, reads, writes, truncations, sizes, existence tests and
-// removals, of the database file and of its journal alike).
+// test can make the n-th write fail, refuse to make mapped files, or kill the
+// process at the n-th call into the system (opens, reads, writes,
+// truncations, sizes, existence tests and removals, of the database file and
+// of its journal alike).
 #pragma once
 
 #include <cerrno>
@@ -28,6 +29,9 @@ class FaultEnv final : public Env {
     write_refusal_ = reason;
   }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
+  // Every mapped file is refused for reason, as a folder that cannot be
+  // written refuses; 0 lets them be made again.
+  void refuse_mapped_files(int reason) { mapped_refusal_ = reason; }
 
   std::int64_t writes() const { return writes_; }
   std::int64_t calls() const { return calls_; }
@@ -46,6 +50,7 @@ class FaultEnv final : public Env {
   std::int64_t fail_write_at_ = 0;
   std::int64_t kill_at_ = 0;
   int write_refusal_ = ENOSPC;
+  int mapped_refusal_ = 0;
 };
 
 // Installs env for the life of the guard.
