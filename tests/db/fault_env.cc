@@ -93,7 +93,9 @@ void FaultEnv::count_call() {
 }
 
 bool FaultEnv::write_allowed() {
-  if (++writes_ != fail_write_at_) return true;
+  ++writes_;
+  if (fail_write_at_ == 0) return true;
+  if (keep_failing_ ? writes_ < fail_write_at_ : writes_ != fail_write_at_) return true;
   ++failed_;
   return false;
 }

@@ -27,6 +27,12 @@ class FaultEnv final : public Env {
   void fail_write_at(std::int64_t n, int reason = ENOSPC) {
     fail_write_at_ = n ? writes_ + n : 0;
     write_refusal_ = reason;
+    keep_failing_ = false;
+  }
+  // The n-th write and every one after it fail, as on a disk that has filled.
+  void fail_writes_from(std::int64_t n, int reason = ENOSPC) {
+    fail_write_at(n, reason);
+    keep_failing_ = n != 0;
   }
   void kill_at_call(std::int64_t n) { kill_at_ = n ? calls_ + n : 0; }
   // Every mapped file is refused for reason, as a folder that cannot be
@@ -48,6 +54,7 @@ class FaultEnv final : public Env {
   std::int64_t calls_ = 0;
   std::int64_t failed_ = 0;
   std::int64_t fail_write_at_ = 0;
+  bool keep_failing_ = false;
   std::int64_t kill_at_ = 0;
   int write_refusal_ = ENOSPC;
   int mapped_refusal_ = 0;

@@ -1,7 +1,10 @@
 // A refused write is never a success: failing the n-th write of each kind of
 // operation, to the journal or to the file, ends the run on the fatal path and
-// leaves the file exactly as it was before the operation.
+// leaves the file exactly as it was before the operation. A write refused
+// together with its putting back leaves a whole journal that the next open
+// uses.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -121,6 +124,39 @@ TEST_F(FaultTest, EveryFailedWriteEndsTheRunAndLeavesTheFileAsBefore) {
     }
   }
   std::printf("fault points injected: %d\n", fault_points);
+}
+
+// A disk that fills up refuses every write from then on, so a write to the
+// file is refused and so is putting back what it wrote. The run ends on the
+// fatal path and leaves the whole journal beside the file; the next open,
+// on a disk with room again, puts the file back byte for byte.
+TEST_F(FaultTest, ARefusedWriteWhosePuttingBackIsRefusedTooLeavesAWholeJournalForTheNextOpen) {
+  const std::string kFileRefused = "Fatal Database Error: could not write to the database file\n";
+  for (const Operation& op : operations()) {
+    int journals_left = 0;
+    for (int n = 1;; ++n) {
+      const ChildResult r =
+          run_refused(op, [n](testing::FaultEnv& env) { env.fail_writes_from(n); });
+      ASSERT_TRUE(r.exited) << op.name << " writes from " << n;
+      if (r.status == 0) break;
+      if (r.out != kFileRefused) {
+        EXPECT_FALSE(std::filesystem::exists(journal())) << op.name << " writes from " << n;
+        EXPECT_EQ(testing::file_bytes(db_path()), fixture_) << op.name << " writes from " << n;
+        continue;
+      }
+      ++journals_left;
+      EXPECT_TRUE(std::filesystem::exists(journal())) << op.name << " writes from " << n;
+      const ChildResult next = run_in_child([this] {
+        std::fputs(open_database(db_path(), LOCKING_NONE) == RESULT_OK ? "opened" : "refused",
+                   stdout);
+        std::exit(0);
+      });
+      EXPECT_EQ(next.out, "opened") << op.name << " writes from " << n;
+      EXPECT_EQ(testing::file_bytes(db_path()), fixture_) << op.name << " writes from " << n;
+      EXPECT_FALSE(std::filesystem::exists(journal())) << op.name << " writes from " << n;
+    }
+    EXPECT_GT(journals_left, 0) << op.name << ": no write to the file was refused";
+  }
 }
 
 }  // namespace
