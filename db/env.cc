@@ -90,19 +90,21 @@ class PosixMappedFile final : public MappedFile {
   std::uint8_t* data() override { return data_; }
   std::size_t size() const override { return size_; }
 
-  bool Grow(std::size_t n) override {
-    if (n <= size_) return true;
+  int Grow(std::size_t n) override {
+    if (n <= size_) return 0;
     // Space the file does not have yet would make a later store fail with a
     // signal, not an error: it is taken now, where a full disk can be told.
-    if (::posix_fallocate(fd_, static_cast<off_t>(size_), static_cast<off_t>(n - size_)) != 0) {
-      return false;
+    // posix_fallocate returns its error number rather than setting errno.
+    if (const int error =
+            ::posix_fallocate(fd_, static_cast<off_t>(size_), static_cast<off_t>(n - size_))) {
+      return error;
     }
     void* mapped = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-    if (mapped == MAP_FAILED) return false;
+    if (mapped == MAP_FAILED) return errno;
     unmap();
     data_ = static_cast<std::uint8_t*>(mapped);
     size_ = n;
-    return true;
+    return 0;
   }
 
  private:
@@ -139,10 +141,11 @@ class PosixEnv final : public Env {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
   }
 
-  std::unique_ptr<MappedFile> CreateMapped(const std::string& path) override {
+  int CreateMapped(const std::string& path, std::unique_ptr<MappedFile>* file) override {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixMappedFile>(fd);
+    if (fd < 0) return errno;
+    *file = std::make_unique<PosixMappedFile>(fd);
+    return 0;
   }
 };
 

@@ -43,15 +43,19 @@ class RandomAccessFile {
 };
 
 // A file whose bytes are memory: each store is in the file at once, as any
-// process that reads the file sees it, without a call into the system.
+// process that reads the file sees it, without a call into the system. The
+// journal lives in one, and a journal that cannot be made or lengthened is
+// told to the user with the system's reason: these calls return 0 when done,
+// otherwise the system's error number, as errno gives it.
 class MappedFile {
  public:
   virtual ~MappedFile() = default;
   virtual std::uint8_t* data() = 0;
   virtual std::size_t size() const = 0;
   // Lengthens the file to n bytes, taking its disk space at once so that no
-  // later store can fail. data() may move. False when the system refused.
-  virtual bool Grow(std::size_t n) = 0;
+  // later store can fail. data() may move. A refused call leaves the file as
+  // it was.
+  virtual int Grow(std::size_t n) = 0;
 };
 
 class Env {
@@ -64,9 +68,10 @@ class Env {
   virtual bool FileExists(const std::string& path) = 0;
   // True when nothing is at the path afterwards.
   virtual bool RemoveFile(const std::string& path) = 0;
-  // Creates a new, empty file to be written through memory; null when the
-  // system refuses, or something is at the path already.
-  virtual std::unique_ptr<MappedFile> CreateMapped(const std::string& path) = 0;
+  // Creates a new, empty file to be written through memory and sets *file to
+  // it; 0, or the system's error number (EEXIST when something is at the path
+  // already), with *file left as it is.
+  virtual int CreateMapped(const std::string& path, std::unique_ptr<MappedFile>* file) = 0;
 
   // The real operating system.
   static Env* Default();

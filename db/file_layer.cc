@@ -299,6 +299,9 @@ int open(const std::string& path, OpenMode mode) {
     if (creating) journal.cancel_creation();
     return kNoFile;
   }
+  // No change can be kept safely without the journal: a file that cannot have
+  // one is not opened for writing at all.
+  if (mode != OpenMode::kRead && !journal.make_file()) return kNoFile;
   auto& files = table().files;
   std::size_t slot = kFirstNumber;
   while (slot < files.size() && files[slot]) ++slot;
@@ -310,8 +313,14 @@ int open(const std::string& path, OpenMode mode) {
 void close(int f) {
   BufferedFile& file = handle(f);
   file.commit();
+  Journal& journal = file.journal();
   if (detail::cached_number == f) detail::cached_number = detail::kNothingCached;
-  table().files[f].reset();
+  auto& files = table().files;
+  files[f].reset();
+  const bool still_used = std::any_of(files.begin(), files.end(), [&journal](const auto& other) {
+    return other && &other->journal() == &journal;
+  });
+  if (!still_used) journal.release();
 }
 
 void abandon_writes() {

@@ -71,6 +71,8 @@ class BufferedFile {
   // Drops every buffered change, so that the cache again shows what the file
   // holds.
   void drop_changes();
+  // The journal of the file, which tells why it could not be written.
+  Journal& journal() { return *journal_; }
 
  private:
   struct Page;
@@ -112,8 +114,10 @@ class BufferedFile {
 
 // Opens path; the file number, or kNoFile when the system refuses. A journal
 // that a killed process left beside the file is acted on first; when it
-// cannot be, the open fails.
+// cannot be, the open fails. A file opened for writing gets its own journal
+// file at once; when that cannot be made, the open fails too.
 int open(const std::string& path, OpenMode mode);
+// Closes f; the journal file goes with the last open file that uses it.
 void close(int f);
 // Acts on a journal left beside path, as open does; false when it cannot.
 bool recover(const std::string& path);

@@ -182,17 +182,34 @@ std::string journal_path(const std::string& database_path) {
 Journal::Journal(std::string database_path)
     : database_path_(std::move(database_path)), owner_(::getpid()), used_(kHeaderSize) {}
 
+bool Journal::make_file() {
+  if (file_) return true;
+  Env* env = current_env();
+  // A journal file that a forked child's parent may still have mapped is
+  // removed rather than cut short under it. One that cannot be removed makes
+  // the creation fail, and so gives the reason.
+  env->RemoveFile(path());
+  error_ = env->CreateMapped(path(), &file_);
+  if (error_ != 0) return false;
+  error_ = file_->Grow(kInitialJournalBytes);
+  if (error_ == 0) return true;
+  file_.reset();
+  env->RemoveFile(path());
+  return false;
+}
+
+void Journal::release() {
+  if (!owned_here() || !file_ || state_ != State::kClear) return;
+  file_.reset();
+  current_env()->RemoveFile(path());
+}
+
 bool Journal::reserve(std::size_t n) {
-  if (!file_) {
-    // A journal file that a forked child's parent may still have mapped is
-    // removed rather than cut short under it.
-    const std::string path = journal_path(database_path_);
-    Env* env = current_env();
-    if (!env->RemoveFile(path) || !(file_ = env->CreateMapped(path))) return false;
-  }
+  if (!make_file()) return false;
   const std::size_t needed = used_ + n;
   if (needed <= file_->size()) return true;
-  return file_->Grow(std::max({needed, 2 * file_->size(), kInitialJournalBytes}));
+  error_ = file_->Grow(std::max(needed, 2 * file_->size()));
+  return error_ == 0;
 }
 
 void Journal::append(const std::uint8_t* bytes, std::size_t n) {
@@ -229,7 +246,7 @@ void Journal::cancel_creation() {
   if (state_ != State::kCreation) return;
   clear();
   file_.reset();
-  current_env()->RemoveFile(journal_path(database_path_));
+  current_env()->RemoveFile(path());
 }
 
 void Journal::keep_original(std::int64_t offset, const std::uint8_t* bytes, std::size_t n) {
@@ -290,7 +307,7 @@ void Journal::finish(bool ended_by_fatal_error) {
   const bool needed_next_time =
       state_ == State::kWritten || (state_ == State::kCreation && ended_by_fatal_error);
   file_.reset();
-  if (!needed_next_time) current_env()->RemoveFile(journal_path(database_path_));
+  if (!needed_next_time) current_env()->RemoveFile(path());
 }
 
 bool recover_journal(const std::string& database_path) {

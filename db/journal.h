@@ -4,11 +4,14 @@
 // cleared once the file holds the whole operation. A process killed in between
 // leaves a journal that the next open uses to put the file back as it was.
 //
-// The journal file stays while the program writes the book, cleared between
-// operations, and is removed when the program ends: creating and removing a
-// file for every operation would cost several times the operation itself.
-// It is written through memory, so that keeping an operation's original bytes
-// in it costs no more than copying them, and no call into the system.
+// The journal file is made when the database file is opened for writing, so
+// that a folder where it cannot be made fails the open, before anything is
+// changed that could not be kept. It stays while the file is open, cleared
+// between operations, and is removed when the program ends: creating and
+// removing a file for every operation would cost several times the operation
+// itself. It is written through memory, so that keeping an operation's
+// original bytes in it costs no more than copying them, and no call into the
+// system.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +38,19 @@ class Journal {
   // True when this process made the journal; a child process does not share
   // its parent's.
   bool owned_here() const { return owner_ == ::getpid(); }
+
+  // The journal file's path.
+  std::string path() const { return journal_path(database_path_); }
+  // Why the journal could not be made or written last: the system's error
+  // number.
+  int error() const { return error_; }
+
+  // Makes the journal file, with room for a first journal, unless it is made
+  // already. False when the system refuses; what was made is then removed.
+  bool make_file();
+  // No open file uses the journal any more: its file goes, unless it holds
+  // something that the next open needs.
+  void release();
 
   // A database file is about to be made where nothing is. The journal says so
   // first, and keeps saying so through the operation that follows the
@@ -80,13 +96,14 @@ class Journal {
 
   const std::string database_path_;
   const pid_t owner_;
-  std::unique_ptr<MappedFile> file_;  // made for the first journal written
+  std::unique_ptr<MappedFile> file_;  // made when the database file is opened for writing
   State state_ = State::kClear;
   int creation_operations_left_ = 0;
   // The journal in file_ as it grows: a header, then each kept range.
   std::size_t used_;
   std::uint32_t range_count_ = 0;
   bool out_of_room_ = false;  // a range could not be kept
+  int error_ = 0;
 };
 
 // Acts on a journal that a killed process left beside database_path: a whole

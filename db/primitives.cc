@@ -2,6 +2,7 @@
 #include "db/primitives.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "db/coding.h"
 #include "db/fatal.h"
@@ -75,12 +76,24 @@ std::size_t read_raw(std::uint8_t* out, std::size_t n) { return file::read_bytes
 std::int64_t current_position() { return file::tell(current_file); }
 std::int64_t file_length() { return file::length(current_file); }
 
+namespace {
+
+// Names the journal and the system's reason, so that the user can mend what
+// stopped the change: a full disk, or a folder that cannot be written.
+std::string journal_refused(const file::Journal& journal) {
+  return "could not write the journal file " + journal.path() + ": " +
+         std::strerror(journal.error());
+}
+
+}  // namespace
+
 void flush_writes() {
-  switch (file::commit(current_file)) {
+  file::BufferedFile& f = file::handle(current_file);
+  switch (f.commit()) {
     case file::CommitResult::kOk:
       return;
     case file::CommitResult::kJournalNotWritten:
-      report_fatal("could not write the journal file");
+      report_fatal(journal_refused(f.journal()));
     case file::CommitResult::kWriteRefused:
       report_fatal("could not write to the database file");
   }

@@ -1,6 +1,7 @@
 // Opening the phone book when the main window opens: the first run's new
 // file, the list filled from a stored one, each way opening can fail, and the
 // time a large phone book takes to come up.
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "tests/app/app_driver.h"
 #include "tests/app/book_file.h"
 #include "tests/app/user_actions.h"
+#include "tests/db/fault_env.h"
 #include "tests/ui/driver.h"
 #include "ui/testing.h"
 #include "ui/text.h"
@@ -102,7 +104,8 @@ TEST(Open, AFirstRunCutShortIsMadeAfreshByTheNextRun) {
   EXPECT_TRUE(apptest::readPhoneBook(bookIn(folder)).empty());
 }
 
-// How a failing case prepares the program's folder; returns the program path.
+// How a failing case prepares the program's folder, and the engine's Env where
+// that must refuse; returns the program path.
 using Prepare = std::string (*)(const fs::path& folder);
 
 struct FailingOpen {
@@ -147,6 +150,32 @@ std::string directoryAtThePath(const fs::path& folder) {
   return inFolder(folder);
 }
 
+// A folder where the book's journal cannot be made, as one that its user
+// cannot write: root writes anywhere, so the engine's Env refuses here. The
+// loop below puts the real one back.
+void refuseTheJournal() {
+  static db::testing::FaultEnv refusing;
+  refusing.refuse_mapped_files(EACCES);
+  db::set_env(&refusing);
+}
+
+// The book is made elsewhere and copied, so that this process keeps no
+// journal of its own for it.
+std::string bookWhoseJournalCannotBeMade(const fs::path& folder) {
+  ProgramFolder elsewhere;
+  const fs::path made = elsewhere.path() / "quibo.vmb";
+  apptest::writePhoneBook(made, {{"Bob", "111"}});
+  fs::copy_file(made, folder / "quibo.vmb");
+  refuseTheJournal();
+  return inFolder(folder);
+}
+
+std::string noBookAndNoJournal(const fs::path& folder) {
+  std::ofstream(folder / "readme.txt") << "the folder is there";
+  refuseTheJournal();
+  return inFolder(folder);
+}
+
 // The files below the folder with their bytes, and the directories.
 std::map<std::string, std::vector<std::uint8_t>> contentsOf(const fs::path& folder) {
   std::map<std::string, std::vector<std::uint8_t>> contents;
@@ -175,6 +204,10 @@ TEST(Open, EachFailureShowsItsMessageAndEndsTheRunWithoutAWindow) {
        "quibo.vmb"},
       {"a folder that cannot be written", folderThatIsAFile, "could not create file: ", false, "bin"},
       {"a directory at the path", directoryAtThePath, "could not open file: ", false, "quibo.vmb"},
+      {"a book whose journal cannot be made", bookWhoseJournalCannotBeMade,
+       "could not open file: ", false, "quibo.vmb"},
+      {"no book, and no journal can be made", noBookAndNoJournal, "could not create file: ", false,
+       "readme.txt"},
   };
   for (const FailingOpen& c : cases) {
     ProgramFolder folder;
@@ -194,6 +227,7 @@ TEST(Open, EachFailureShowsItsMessageAndEndsTheRunWithoutAWindow) {
     uitest::answerMessageBox(QMessageBox::Ok, &seen);
     ui::WinMain(Main, 0);
     ui::testing::setProgramPath("");
+    db::set_env(nullptr);
 
     EXPECT_EQ(seen.text.toStdString(), expected) << c.what;
     EXPECT_EQ(seen.title, "Error") << c.what;

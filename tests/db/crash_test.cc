@@ -203,18 +203,24 @@ class CrashTest : public testing::EngineTest, public ::testing::WithParamInterfa
 
   // What a fresh open of the file shows: each record as key, tab, data.
   enum class Shown { kUnreadable, kNoTable, kTable };
+  static void show_book(const std::string& path) {
+    if (open_database(path, LOCKING_NONE) != RESULT_OK) return;
+    if (use_table(kTable) != RESULT_OK) {
+      std::printf("no table\n");
+      return;
+    }
+    std::printf("ok\n");
+    for (std::int64_t i = 1; i <= record_count(); ++i) {
+      std::printf("%s\t%s\n", fetch_record_key(i).ToUtf8().c_str(),
+                  fetch_record_data(i).ToUtf8().c_str());
+    }
+  }
   std::pair<Shown, Model> read_back() {
+    // The next start of the program, ended as the program ends: the journal
+    // that its open made goes then.
     const testing::ChildResult r = testing::run_in_child([this] {
-      if (open_database(db_path(), LOCKING_NONE) != RESULT_OK) return;
-      if (use_table(kTable) != RESULT_OK) {
-        std::printf("no table\n");
-        return;
-      }
-      std::printf("ok\n");
-      for (std::int64_t i = 1; i <= record_count(); ++i) {
-        std::printf("%s\t%s\n", fetch_record_key(i).ToUtf8().c_str(),
-                    fetch_record_data(i).ToUtf8().c_str());
-      }
+      show_book(db_path());
+      std::exit(0);
     });
     Model m;
     if (r.status == 0 && r.out == "no table\n") return {Shown::kNoTable, m};

@@ -52,9 +52,9 @@ class FaultMappedFile final : public MappedFile {
 
   std::uint8_t* data() override { return base_->data(); }
   std::size_t size() const override { return base_->size(); }
-  bool Grow(std::size_t n) override {
+  int Grow(std::size_t n) override {
     env_->count_call();
-    return env_->write_allowed() && base_->Grow(n);
+    return env_->write_allowed() ? base_->Grow(n) : env_->write_refusal_;
   }
 
  private:
@@ -62,11 +62,13 @@ class FaultMappedFile final : public MappedFile {
   std::unique_ptr<MappedFile> base_;
 };
 
-std::unique_ptr<MappedFile> FaultEnv::CreateMapped(const std::string& path) {
+int FaultEnv::CreateMapped(const std::string& path, std::unique_ptr<MappedFile>* file) {
   count_call();
-  auto file = base_->CreateMapped(path);
-  if (!file) return nullptr;
-  return std::make_unique<FaultMappedFile>(this, std::move(file));
+  if (mapped_refusal_ != 0) return mapped_refusal_;
+  std::unique_ptr<MappedFile> made;
+  if (const int error = base_->CreateMapped(path, &made)) return error;
+  *file = std::make_unique<FaultMappedFile>(this, std::move(made));
+  return 0;
 }
 
 std::unique_ptr<RandomAccessFile> FaultEnv::Open(const std::string& path, OpenMode mode) {
@@ -91,7 +93,9 @@ void FaultEnv::count_call() {
 }
 
 bool FaultEnv::write_allowed() {
-  if (++writes_ != fail_write_at_) return true;
+  ++writes_;
+  if (fail_write_at_ == 0) return true;
+  if (keep_failing_ ? writes_ < fail_write_at_ : writes_ != fail_write_at_) return true;
   ++failed_;
   return false;
 }

@@ -81,7 +81,8 @@ TEST_F(FileLayerTest, ACommitKilledAtAnyCallIsUndoneWhole) {
     EXPECT_TRUE(got == before || got == after) << "killed at call " << n;
     EXPECT_FALSE(std::filesystem::exists(file::journal_path(path("f")))) << "killed at call " << n;
   }
-  // The journal, the file's pages and the journal's clearing at least.
+  // The file's pages in three runs of neighbours at least: the journal made
+  // at the open holds this commit without a call into the system.
   EXPECT_GE(calls_in_commit, 3);
 }
 

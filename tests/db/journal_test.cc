@@ -1,6 +1,10 @@
 // The rollback journal: what the next open does with the journals a killed
-// process can leave, a new book that a kill cuts short, the fatal path, and
-// what stays beside the book when the program ends.
+// process can leave, a new book that a kill cuts short, the fatal path, a
+// journal that cannot be made or grown, and what stays beside the book when
+// the program ends.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,11 +34,14 @@ class JournalTest : public testing::EngineTest {
   std::string db_path() const { return path("book.vmb"); }
   std::string journal() const { return file::journal_path(db_path()); }
 
-  // A call in a fresh process, as the next start of the program makes it:
-  // this one keeps journals of its own beside the files it opened.
+  // A call in a fresh process, as the next start of the program makes it,
+  // which then ends as the program does: this one keeps journals of its own
+  // beside the files it opened.
   ResultCode in_next_start(ResultCode (*call)(std::string, LockMethod)) {
-    const testing::ChildResult r =
-        run_in_child([&] { std::printf("%d", call(db_path(), LOCKING_NONE)); });
+    const testing::ChildResult r = run_in_child([&] {
+      std::printf("%d", call(db_path(), LOCKING_NONE));
+      std::exit(0);
+    });
     return std::stoi(r.out);
   }
 };
@@ -185,21 +192,106 @@ TEST_F(JournalTest, TheFatalPathWritesNothingOfTheOperation) {
   EXPECT_EQ(file_bytes(db_path()), damaged);
 }
 
-TEST_F(JournalTest, AJournalThatCannotBeMadeKeepsTheOperationFromTheFile) {
+// Without its journal no change can be kept safely, so a book whose journal
+// cannot be made is not opened for writing, nor made, at all; the book stays
+// as it was and nothing is left beside it.
+TEST_F(JournalTest, ABookWhoseJournalCannotBeMadeIsNeitherOpenedNorMade) {
   ASSERT_EQ(create_database(db_path(), LOCKING_NONE), RESULT_OK);
   ASSERT_EQ(add_table(kTable), RESULT_OK);
   const Bytes book = file_bytes(db_path());
+  struct Case {
+    const char* what;
+    std::function<void(testing::FaultEnv&)> refuse;
+  };
+  const Case cases[] = {
+      {"a folder that cannot be written",
+       [](testing::FaultEnv& env) { env.refuse_mapped_files(EACCES); }},
+      {"a full disk", [](testing::FaultEnv& env) { env.fail_write_at(1, ENOSPC); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool present : {true, false}) {
+      if (present) {
+        write_file(db_path(), book);
+      } else {
+        fs::remove(db_path());
+      }
+      const testing::ChildResult r = run_in_child([&] {
+        testing::FaultEnv env;
+        set_env(&env);
+        c.refuse(env);
+        const int before = current_file;
+        std::printf("%d", present ? open_database(db_path(), LOCKING_NONE)
+                                  : create_database(db_path(), LOCKING_NONE));
+        if (current_file != before) std::fputs(" and made the file current", stdout);
+        std::exit(0);
+      });
+      EXPECT_EQ(r.out, std::to_string(RESULT_FAILED)) << c.what << (present ? "" : ", no book");
+      EXPECT_EQ(fs::exists(db_path()), present) << c.what;
+      if (present) {
+        EXPECT_EQ(file_bytes(db_path()), book) << c.what;
+      }
+      EXPECT_FALSE(fs::exists(journal())) << c.what << (present ? "" : ", no book");
+    }
+  }
+}
+
+// The same for real, in a folder that its user cannot write: root writes
+// anywhere, so the child gives up root first where it has it.
+TEST_F(JournalTest, AFolderThatCannotBeWrittenRefusesToOpenTheBookForWriting) {
+  ASSERT_EQ(create_database(db_path(), LOCKING_NONE), RESULT_OK);
+  ASSERT_EQ(add_table(kTable), RESULT_OK);
+  const Bytes book = file_bytes(db_path());
+  fs::remove(journal());
+  // The book stays writable by anyone; its folder is read-only for all.
+  fs::permissions(db_path(), fs::perms(0666));
+  fs::permissions(dir_, fs::perms(0555));
   const testing::ChildResult r = run_in_child([this] {
-    open_database(db_path(), LOCKING_NONE);
-    use_table(kTable);
-    // Something else now stands where the journal belongs.
-    fs::remove(journal());
-    fs::create_directory(journal());
-    insert_record(Value::FromUtf8("Ann"), Value::FromUtf8("1"));
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      std::fputs("cannot give up root", stdout);
+      return;
+    }
+    std::printf("%d %d", open_database(db_path(), LOCKING_NONE),
+                create_database(path("new.vmb"), LOCKING_NONE));
   });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Fatal Database Error: could not write the journal file\n");
+  fs::permissions(dir_, fs::perms::owner_all);
+  if (r.out == "cannot give up root") GTEST_SKIP() << r.out;
+  EXPECT_EQ(r.out, std::to_string(RESULT_FAILED) + " " + std::to_string(RESULT_FAILED));
   EXPECT_EQ(file_bytes(db_path()), book);
+  EXPECT_FALSE(fs::exists(journal()));
+  EXPECT_FALSE(fs::exists(path("new.vmb")));
+}
+
+// A journal that must grow for a big operation on a full disk: the run ends
+// on the fatal path, naming the journal and the system's reason, and the
+// book stays as it was.
+TEST_F(JournalTest, AJournalThatCannotGrowEndsTheRunNamingItsPathAndReason) {
+  ASSERT_EQ(create_database(db_path(), LOCKING_NONE), RESULT_OK);
+  ASSERT_EQ(add_table(kTable), RESULT_OK);
+  // Its data spans more pages than the journal has room for after the open.
+  const std::string kLargeNumber(100000, '5');
+  ASSERT_EQ(insert_record(Value::FromUtf8("Ann"), Value::FromUtf8(kLargeNumber)), RESULT_OK);
+  const Bytes book = file_bytes(db_path());
+  struct Case {
+    int reason;
+    const char* told;
+  };
+  for (const Case c :
+       {Case{ENOSPC, "No space left on device"}, Case{EDQUOT, "Disk quota exceeded"}}) {
+    const testing::ChildResult r = run_in_child([&] {
+      testing::FaultEnv env;
+      set_env(&env);
+      open_database(db_path(), LOCKING_NONE);
+      use_table(kTable);
+      env.fail_write_at(1, c.reason);
+      update_record_data(1, Value::FromUtf8(std::string(kLargeNumber.size(), '6')));
+    });
+    EXPECT_EQ(r.status, 1) << c.told;
+    EXPECT_EQ(r.out, "Fatal Database Error: could not write the journal file " + journal() + ": " +
+                         c.told + "\n");
+    EXPECT_EQ(file_bytes(db_path()), book) << c.told;
+    EXPECT_FALSE(fs::exists(journal())) << c.told;
+  }
 }
 
 // Whatever the program did, once it has ended no journal is left beside the
