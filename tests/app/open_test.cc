@@ -9,6 +9,7 @@
 #include <map>
 
 #include <QEvent>
+#include <QTimer>
 #include "ui/list_box.h"
 #include "ui/progress_bar.h"
 
@@ -186,12 +187,17 @@ std::map<std::string, std::vector<std::uint8_t>> contentsOf(const fs::path& fold
   return contents;
 }
 
-// Counts the rows that ever reach the list and the times Main is shown.
+// Counts the rows that ever reach the list and the times Main is shown. A
+// Main that comes up after all is closed again, so that the case fails
+// instead of waiting for a user.
 struct MainWatch : QObject {
   int shown = 0;
   int rowsAdded = 0;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) ++shown;
+    if (event->type() == QEvent::Show) {
+      ++shown;
+      QTimer::singleShot(0, [] { ui::closeMainWindow(); });
+    }
     return false;
   }
 };
